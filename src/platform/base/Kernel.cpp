@@ -1,0 +1,215 @@
+#include "platform/base/Kernel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/base/TextConversion.h"
+
+namespace platform::detail {
+namespace {
+
+// Ties a thread that was not created by the platform to the scheduler from its first platform call on,
+// and takes it out again when it ends.
+struct Registration {
+    std::shared_ptr<ThreadState> state;
+
+    ~Registration() {
+        if (state && !state->exited) {
+            Kernel& kernel = Kernel::Get();
+            auto lock = kernel.Lock();
+            kernel.ThreadEnded(*state);
+        }
+    }
+};
+
+thread_local Registration registration;
+
+} // namespace
+
+Kernel& Kernel::Get() {
+    // Never destroyed: detached platform threads may still finish their last call during process exit.
+    static Kernel* const kernel = new Kernel;
+    return *kernel;
+}
+
+Kernel::Kernel() : epoch(std::chrono::steady_clock::now()) {}
+
+void Kernel::UseVirtualTime() {
+    // Static initialisation may already have read the clock; virtual time goes on from there.
+    virtualNow = Now();
+    virtualTime = true;
+}
+
+std::uint64_t Kernel::Now() const {
+    if (virtualTime) {
+        return virtualNow;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - epoch;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+ThreadState& Kernel::Current() {
+    if (!registration.state) {
+        auto state = std::make_shared<ThreadState>();
+        state->id = nextThreadId++;
+        threads.emplace(state->id, state);
+        ++running;
+        registration.state = std::move(state);
+    }
+    return *registration.state;
+}
+
+std::shared_ptr<ThreadState> Kernel::NewThread(bool suspended) {
+    auto state = std::make_shared<ThreadState>();
+    state->id = nextThreadId++;
+    threads.emplace(state->id, state);
+    if (suspended) {
+        state->blocked = true;
+        state->call = "CreateThread (suspended, not resumed yet)";
+        blocked.insert(state.get());
+    } else {
+        ++running;
+    }
+    return state;
+}
+
+void Kernel::ThreadStarted(const std::shared_ptr<ThreadState>& thread) { registration.state = thread; }
+
+void Kernel::Resume(ThreadState& thread) { Wake(thread); }
+
+void Kernel::ThreadEnded(ThreadState& thread) {
+    thread.exited = true;
+    --running;
+    threads.erase(thread.id);
+    AdvanceIfAllBlocked();
+}
+
+HANDLE Kernel::Insert(std::shared_ptr<KernelObject> object) {
+    // Handle values are never reused, so a stale handle fails instead of reaching a newer object.
+    auto* handle = reinterpret_cast<HANDLE>(nextHandle);
+    nextHandle += 4;
+    handles.emplace(handle, std::move(object));
+    return handle;
+}
+
+std::shared_ptr<KernelObject> Kernel::Find(HANDLE handle) const {
+    const auto found = handles.find(handle);
+    return found == handles.end() ? nullptr : found->second;
+}
+
+bool Kernel::Erase(HANDLE handle) { return handles.erase(handle) == 1; }
+
+DWORD Kernel::Wait(std::unique_lock<std::mutex>& lock, std::span<KernelObject* const> objects,
+                   DWORD milliseconds, const char* call) {
+    ThreadState& self = Current();
+    std::optional<std::uint64_t> deadline;
+    if (milliseconds != INFINITE) {
+        deadline = Now() + milliseconds;
+    }
+    for (;;) {
+        for (std::size_t index = 0; index < objects.size(); ++index) {
+            if (objects[index]->IsSignalledFor(self)) {
+                objects[index]->Acquire(self);
+                return WAIT_OBJECT_0 + static_cast<DWORD>(index);
+            }
+        }
+        if (deadline && Now() >= *deadline) {
+            return WAIT_TIMEOUT;
+        }
+        for (KernelObject* object : objects) {
+            object->waiters.push_back(&self);
+        }
+        self.deadline = deadline;
+        self.call = call;
+        self.objects = objects;
+        Block(lock, self);
+        self.objects = {};
+        for (KernelObject* object : objects) {
+            std::erase(object->waiters, &self);
+        }
+    }
+}
+
+void Kernel::WakeWaiters(KernelObject& object) {
+    for (ThreadState* waiter : object.waiters) {
+        Wake(*waiter);
+    }
+}
+
+void Kernel::Block(std::unique_lock<std::mutex>& lock, ThreadState& self) {
+    self.blocked = true;
+    self.woken = false;
+    --running;
+    blocked.insert(&self);
+    AdvanceIfAllBlocked();
+    if (virtualTime || !self.deadline) {
+        self.wake.wait(lock, [&] { return self.woken; });
+        return;
+    }
+    const auto until = epoch + std::chrono::milliseconds(*self.deadline);
+    if (!self.wake.wait_until(lock, until, [&] { return self.woken; })) {
+        Unblock(self);
+    }
+}
+
+void Kernel::Wake(ThreadState& thread) {
+    if (!thread.blocked) {
+        return;
+    }
+    Unblock(thread);
+    thread.woken = true;
+    thread.wake.notify_one();
+}
+
+void Kernel::Unblock(ThreadState& thread) {
+    thread.blocked = false;
+    ++running;
+    blocked.erase(&thread);
+}
+
+void Kernel::AdvanceIfAllBlocked() {
+    if (!virtualTime || running > 0 || blocked.empty()) {
+        return;
+    }
+    std::optional<std::uint64_t> next;
+    for (const ThreadState* thread : blocked) {
+        if (thread->deadline && (!next || *thread->deadline < *next)) {
+            next = thread->deadline;
+        }
+    }
+    if (!next) {
+        ReportDeadlock();
+    }
+    virtualNow = std::max(virtualNow, *next);
+    const std::vector<ThreadState*> sleepers(blocked.begin(), blocked.end());
+    for (ThreadState* thread : sleepers) {
+        if (thread->deadline && *thread->deadline <= virtualNow) {
+            Wake(*thread);
+        }
+    }
+}
+
+void Kernel::ReportDeadlock() const {
+    std::ostringstream report;
+    report << "Deadlock at platform time " << virtualNow
+           << " ms: every platform thread is blocked and none waits with a time-out\n";
+    for (const auto& [id, thread] : threads) {
+        report << "  thread " << id;
+        if (!thread->description.empty()) {
+            report << " \"" << WideToAnsi(thread->description) << '"';
+        }
+        report << ": " << (thread->call ? thread->call : "?");
+        for (const KernelObject* object : thread->objects) {
+            report << " [" << object->Describe() << ']';
+        }
+        report << '\n';
+    }
+    const std::string text = report.str();
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace platform::detail
