@@ -1,0 +1,47 @@
+#include "threading/Progress.h"
+
+#include "platform/window/WinUser.h"
+#include "threading/wruntime_error.h"
+
+namespace CUsbController {
+
+HWND Progress::GetParentHwnd() {
+    CWnd* const parent = GetParentWnd();
+    return parent ? parent->GetSafeHwnd() : nullptr;
+}
+
+void Progress::Abort() {
+    // The line goes out first, while the flag still lets it through.
+    MessageF(L"Aborting...");
+    aborted = TRUE;
+}
+
+BOOL Progress::IsAborted() { return aborted; }
+
+void Progress::CheckAbort() {
+    if (IsAborted()) {
+        throw wruntime_error(L"User Abort");
+    }
+}
+
+std::wstring Progress::GetResultText() {
+    if (IsAborted()) {
+        return L"User Aborted!";
+    }
+    std::lock_guard guard(lastMessageLock);
+    return lastMessage;
+}
+
+int Progress::ShowMessageBox(std::wstring text, std::wstring caption, UINT type) {
+    if (caption.empty()) {
+        caption = L"CorvexRoomCorrection";
+    }
+    return MessageBoxW(GetParentHwnd(), text.c_str(), caption.c_str(), type);
+}
+
+void Progress::SetLastMessage(const std::wstring& text) {
+    std::lock_guard guard(lastMessageLock);
+    lastMessage = text;
+}
+
+} // namespace CUsbController
