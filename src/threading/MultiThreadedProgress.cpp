@@ -35,11 +35,13 @@ void MultiThreadedProgress::Message(std::wstring text) {
     SetLastMessage(text);
     // The dialog's handler takes ownership of the line and deletes it.
     auto* const line = new std::wstring(std::move(text));
-    WndMsgQueue::Post(
-        new Threading::WND_MSG(parentHwnd, Threading::UM_SET_DISPLAY_STRING, 0, reinterpret_cast<LPARAM>(line)));
+    WndMsgQueue::Post(new Threading::WND_MSG(parentHwnd, Threading::UM_SET_DISPLAY_STRING, 0,
+                                             reinterpret_cast<LPARAM>(line)));
 }
 
-CWnd* MultiThreadedProgress::GetParentWnd() { return CWnd::FromHandle(parentHwnd); }
+CWnd* MultiThreadedProgress::GetParentWnd() {
+    return CWnd::FromHandle(parentHwnd);
+}
 
 void MultiThreadedProgress::PostToProgressBar(UINT message, WPARAM wParam, LPARAM lParam) {
     // The handle is read at each report. Without a bar window the record would go to the main window,

@@ -16,7 +16,9 @@ void Progress::Abort() {
     aborted = TRUE;
 }
 
-BOOL Progress::IsAborted() { return aborted; }
+BOOL Progress::IsAborted() {
+    return aborted;
+}
 
 void Progress::CheckAbort() {
     if (IsAborted()) {

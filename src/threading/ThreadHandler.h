@@ -50,11 +50,13 @@ private:
     std::deque<ThreadTask> tasks;
 };
 
-inline constexpr LPCWSTR unhandledExceptionText = L"Unhandled exception. Application termination is highly recommended.";
+inline constexpr LPCWSTR unhandledExceptionText =
+    L"Unhandled exception. Application termination is highly recommended.";
 
 template <class Owner, class Arg>
 ThreadHandler<Owner, Arg>::ThreadHandler()
-    : stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)), workEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    : stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      workEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     InitializeCriticalSection(&lock);
 }
 

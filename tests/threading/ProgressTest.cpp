@@ -66,7 +66,8 @@ TEST_F(ProgressTest, MessagesAreFormatsAndTheLastAcceptedLineIsTheResult) {
     progress.MessageF(L"Programming %d%% done", 100);
     EXPECT_THROW(progress.MessageF(L"Broken %d"), std::invalid_argument);
     PumpMessagesFor(2);
-    EXPECT_EQ(dialogWindow.Lines(), (std::vector<std::wstring>{L"Configuring for: Strata 12", L"Programming 100% done"}));
+    EXPECT_EQ(dialogWindow.Lines(),
+              (std::vector<std::wstring>{L"Configuring for: Strata 12", L"Programming 100% done"}));
     EXPECT_EQ(progress.GetResultText(), L"Programming 100% done");
     EXPECT_EQ(progress.GetParentWnd(), &dialog);
     EXPECT_EQ(progress.GetParentHwnd(), dialog.GetSafeHwnd());

@@ -59,10 +59,13 @@ LRESULT RecordingWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 void PumpMessagesFor(DWORD milliseconds) {
+    // A timer of its own, so that the loop wakes up even on a thread that has nothing else to do.
+    const UINT_PTR tick = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) {});
     const ULONGLONG end = GetTickCount64() + milliseconds;
     MSG msg;
     while (GetTickCount64() < end && GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    KillTimer(nullptr, tick);
 }

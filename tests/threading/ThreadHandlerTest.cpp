@@ -59,6 +59,14 @@ protected:
         ASSERT_NE(thread, nullptr);
         thread->ResumeThread();
     }
+    // Both tasks are queued before the thread first wakes up, so it sees them in one wake-up.
+    void StartHandlerWith(Handler::Function first, Handler::Function second) {
+        CWinThread* const thread = handler->Start();
+        ASSERT_NE(thread, nullptr);
+        handler->Post(first, &worker, 1);
+        handler->Post(second, &worker, 2);
+        thread->ResumeThread();
+    }
     // Posts a task that lets the test wait until everything posted before it has run.
     void WaitUntilIdle() {
         handler->Post(&Worker::Task, &worker, 0);
@@ -77,7 +85,8 @@ TEST_F(ThreadHandlerTest, TasksRunOneAfterAnotherInPostingOrderOnTheHandlersThre
     handler->Post(&Worker::Task, &worker, 2);
     handler->Post(nullptr, &worker, 3);
     WaitUntilIdle();
-    EXPECT_EQ(worker.Log(), (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 0", "end 0"}));
+    EXPECT_EQ(worker.Log(),
+              (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 0", "end 0"}));
     EXPECT_NE(worker.taskThread, GetCurrentThreadId());
 }
 
@@ -101,13 +110,12 @@ TEST_F(ThreadHandlerTest, AnAbandonedTaskIsSilentAndTheNextOneRuns) {
 }
 
 TEST_F(ThreadHandlerTest, AnyOtherExceptionShowsTheErrorBoxAndTheThreadServesLaterPosts) {
-    StartHandler();
-    handler->Post(&Worker::Fail, &worker, 1);
-    handler->Post(&Worker::Task, &worker, 2);
+    StartHandlerWith(&Worker::Fail, &Worker::Task);
 
     HWND const box = Robot::WaitForTopLevelWindow(L"Error", 1000);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(Robot::MessageBoxText(box), L"Unhandled exception. Application termination is highly recommended.");
+    EXPECT_EQ(Robot::MessageBoxText(box),
+              L"Unhandled exception. Application termination is highly recommended.");
     EXPECT_EQ(Robot::MessageBoxIcon(box), MB_ICONERROR);
     EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
     Robot::PressMessageBoxButton(box, IDOK);

@@ -9,6 +9,7 @@
 #include "RecordingWindow.h"
 #include "platform/base/Threads.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/framework/CWnd.h"
 #include "threading/RegisteredMessages.h"
 #include "threading/WndMsgQueue.h"
 
@@ -19,6 +20,17 @@ std::atomic<void*> watchedAllocation = nullptr;
 std::atomic<bool> watchedAllocationFreed = false;
 } // namespace
 
+// Both replacements go through malloc and free; the compiler cannot see that they belong together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    if (void* const pointer = std::malloc(size == 0 ? 1 : size)) {
+        return pointer;
+    }
+    throw std::bad_alloc();
+}
+
 void operator delete(void* pointer) noexcept {
     if (pointer != nullptr && pointer == watchedAllocation.load()) {
         watchedAllocationFreed = true;
@@ -26,7 +38,11 @@ void operator delete(void* pointer) noexcept {
     std::free(pointer);
 }
 
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}
+
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -38,7 +54,8 @@ TEST(RegisteredMessages, HaveTheirFixedNamesAndDistinctNumbers) {
     EXPECT_EQ(UM_SET_DISPLAY_STRING,
               RegisterWindowMessageW(L"UM_SET_DISPLAY_STRING-{F104D146-2E3F-4d35-9A07-1BCE83D4A0C9}"));
     EXPECT_EQ(UM_DONE, RegisterWindowMessageW(L"UM_DONE-{F104D146-2E3F-4d35-9A07-1BCE83D4A0C9}"));
-    const UINT valueChanged = RegisterWindowMessageW(L"UM_VALUE_CHANGED-{4A85C2E3-4C4D-480e-A6FF-97E7804B09C0}");
+    const UINT valueChanged =
+        RegisterWindowMessageW(L"UM_VALUE_CHANGED-{4A85C2E3-4C4D-480e-A6FF-97E7804B09C0}");
     for (UINT message : {UM_SET_DISPLAY_STRING, UM_DONE, valueChanged}) {
         EXPECT_GE(message, 0xC000u);
         EXPECT_LE(message, 0xFFFFu);

@@ -8,7 +8,9 @@ namespace platform::detail {
 // virtual time and shows up in a deadlock report. Like a Windows critical section it is recursive.
 class CriticalSectionObject final : public KernelObject {
 public:
-    bool IsSignalledFor(const ThreadState& waiter) const override { return owner == nullptr || owner == &waiter; }
+    bool IsSignalledFor(const ThreadState& waiter) const override {
+        return owner == nullptr || owner == &waiter;
+    }
     void Acquire(ThreadState& waiter) override {
         owner = &waiter;
         ++recursion;

@@ -17,6 +17,7 @@ struct Registration {
 
     ~Registration() {
         if (state && !state->exited) {
+            Kernel::RunExitActions(*state);
             Kernel& kernel = Kernel::Get();
             auto lock = kernel.Lock();
             kernel.ThreadEnded(*state);
@@ -75,9 +76,21 @@ std::shared_ptr<ThreadState> Kernel::NewThread(bool suspended) {
     return state;
 }
 
-void Kernel::ThreadStarted(const std::shared_ptr<ThreadState>& thread) { registration.state = thread; }
+void Kernel::ThreadStarted(const std::shared_ptr<ThreadState>& thread) {
+    registration.state = thread;
+}
 
-void Kernel::Resume(ThreadState& thread) { Wake(thread); }
+void Kernel::Resume(ThreadState& thread) {
+    Wake(thread);
+}
+
+void Kernel::RunExitActions(ThreadState& thread) {
+    while (!thread.exitActions.empty()) {
+        const std::function<void()> action = std::move(thread.exitActions.back());
+        thread.exitActions.pop_back();
+        action();
+    }
+}
 
 void Kernel::ThreadEnded(ThreadState& thread) {
     thread.exited = true;
@@ -99,7 +112,9 @@ std::shared_ptr<KernelObject> Kernel::Find(HANDLE handle) const {
     return found == handles.end() ? nullptr : found->second;
 }
 
-bool Kernel::Erase(HANDLE handle) { return handles.erase(handle) == 1; }
+bool Kernel::Erase(HANDLE handle) {
+    return handles.erase(handle) == 1;
+}
 
 DWORD Kernel::Wait(std::unique_lock<std::mutex>& lock, std::span<KernelObject* const> objects,
                    DWORD milliseconds, const char* call) {

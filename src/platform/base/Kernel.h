@@ -6,10 +6,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -33,6 +34,8 @@ struct ThreadState {
     // What the thread is blocked in, for the deadlock report.
     const char* call = nullptr;
     std::span<KernelObject* const> objects;
+    // Touched only by the thread itself.
+    std::vector<std::function<void()>> exitActions;
 };
 
 class KernelObject {
@@ -62,6 +65,8 @@ public:
     void ThreadStarted(const std::shared_ptr<ThreadState>& thread);
     void Resume(ThreadState& thread);
     void ThreadEnded(ThreadState& thread);
+    // Runs the thread's exit actions; must be called on that thread without the lock.
+    static void RunExitActions(ThreadState& thread);
 
     HANDLE Insert(std::shared_ptr<KernelObject> object);
     std::shared_ptr<KernelObject> Find(HANDLE handle) const;

@@ -26,4 +26,6 @@ ULONGLONG GetTickCount64() {
     return kernel.Now();
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(GetTickCount64());
+}

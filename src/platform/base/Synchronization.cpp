@@ -146,4 +146,6 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section) {
     }
 }
 
-void DeleteCriticalSection(LPCRITICAL_SECTION section) { section->object.reset(); }
+void DeleteCriticalSection(LPCRITICAL_SECTION section) {
+    section->object.reset();
+}

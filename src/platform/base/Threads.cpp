@@ -35,7 +35,8 @@ std::shared_ptr<ThreadObject> FindThread(Kernel& kernel, HANDLE handle) {
     return thread;
 }
 
-void RunThread(const std::shared_ptr<ThreadObject>& thread, LPTHREAD_START_ROUTINE routine, LPVOID parameter) {
+void RunThread(const std::shared_ptr<ThreadObject>& thread, LPTHREAD_START_ROUTINE routine,
+               LPVOID parameter) {
     Kernel& kernel = Kernel::Get();
     {
         auto lock = kernel.Lock();
@@ -43,6 +44,7 @@ void RunThread(const std::shared_ptr<ThreadObject>& thread, LPTHREAD_START_ROUTI
         thread->state->wake.wait(lock, [&] { return !thread->state->blocked; });
     }
     const DWORD exitCode = routine(parameter);
+    Kernel::RunExitActions(*thread->state);
     auto lock = kernel.Lock();
     thread->exitCode = exitCode;
     thread->ended = true;
@@ -117,12 +119,24 @@ BOOL SetThreadDescription(HANDLE handle, LPCWSTR description) {
     return TRUE;
 }
 
-HANDLE GetCurrentThread() { return platform::detail::currentThreadPseudoHandle; }
+HANDLE GetCurrentThread() {
+    return platform::detail::currentThreadPseudoHandle;
+}
 
 DWORD GetCurrentThreadId() {
     Kernel& kernel = Kernel::Get();
     auto lock = kernel.Lock();
     return kernel.Current().id;
+}
+
+void platform::AtThreadExit(std::function<void()> action) {
+    Kernel& kernel = Kernel::Get();
+    platform::detail::ThreadState* thread = nullptr;
+    {
+        auto lock = kernel.Lock();
+        thread = &kernel.Current();
+    }
+    thread->exitActions.push_back(std::move(action));
 }
 
 void Sleep(DWORD milliseconds) {

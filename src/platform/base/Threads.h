@@ -4,6 +4,7 @@
 // are blocked.
 
 #include <cstddef>
+#include <functional>
 
 #include "platform/base/Synchronization.h"
 #include "platform/base/WinTypes.h"
@@ -22,3 +23,12 @@ HANDLE GetCurrentThread();
 DWORD GetCurrentThreadId();
 
 void Sleep(DWORD milliseconds);
+
+namespace platform {
+
+// Runs the action on the calling thread when it ends, after its routine has returned and before anyone
+// waiting for the thread is released, so that what the thread owned is gone by then. Actions run in the
+// reverse order of registration.
+void AtThreadExit(std::function<void()> action);
+
+} // namespace platform

@@ -18,7 +18,9 @@ CWinApp::~CWinApp() {
     application.compare_exchange_strong(self, nullptr);
 }
 
-CWinApp* AfxGetApp() { return application; }
+CWinApp* AfxGetApp() {
+    return application;
+}
 
 CWnd* AfxGetMainWnd() {
     CWinApp* const app = AfxGetApp();

@@ -13,8 +13,8 @@ CWinThread::~CWinThread() {
 
 BOOL CWinThread::CreateThread(DWORD creationFlags, UINT stackSize) {
     // Always created suspended, so that the thread never runs before this object knows its handle.
-    m_hThread = ::CreateThread(nullptr, stackSize, ThreadEntry, this, creationFlags | CREATE_SUSPENDED,
-                               &m_nThreadID);
+    m_hThread =
+        ::CreateThread(nullptr, stackSize, ThreadEntry, this, creationFlags | CREATE_SUSPENDED, &m_nThreadID);
     if (m_hThread == nullptr) {
         return FALSE;
     }
@@ -24,7 +24,9 @@ BOOL CWinThread::CreateThread(DWORD creationFlags, UINT stackSize) {
     return TRUE;
 }
 
-DWORD CWinThread::ResumeThread() { return ::ResumeThread(m_hThread); }
+DWORD CWinThread::ResumeThread() {
+    return ::ResumeThread(m_hThread);
+}
 
 DWORD CWinThread::ThreadEntry(LPVOID parameter) {
     auto* thread = static_cast<CWinThread*>(parameter);
@@ -35,8 +37,8 @@ DWORD CWinThread::ThreadEntry(LPVOID parameter) {
     return exitCode;
 }
 
-CWinThread* AfxBeginThread(AFX_THREADPROC procedure, LPVOID parameter, int, UINT stackSize, DWORD creationFlags,
-                           LPSECURITY_ATTRIBUTES) {
+CWinThread* AfxBeginThread(AFX_THREADPROC procedure, LPVOID parameter, int, UINT stackSize,
+                           DWORD creationFlags, LPSECURITY_ATTRIBUTES) {
     auto thread = std::make_unique<CWinThread>(procedure, parameter);
     if (!thread->CreateThread(creationFlags, stackSize)) {
         return nullptr;

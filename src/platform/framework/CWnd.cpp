@@ -17,7 +17,9 @@ HandleMap& Handles() {
 
 } // namespace
 
-CWnd::~CWnd() { Detach(); }
+CWnd::~CWnd() {
+    Detach();
+}
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
     HandleMap& map = Handles();

@@ -8,7 +8,9 @@
 
 namespace {
 
-TEST(VirtualTime, IsOnInTests) { EXPECT_TRUE(platform::IsVirtualTime()); }
+TEST(VirtualTime, IsOnInTests) {
+    EXPECT_TRUE(platform::IsVirtualTime());
+}
 
 TEST(VirtualTime, SleepTakesExactlyItsTime) {
     const ULONGLONG start = GetTickCount64();
@@ -52,7 +54,8 @@ TEST(VirtualTime, ThreadsWakeInDeadlineOrderAtTheirDeadlines) {
     CRITICAL_SECTION section;
     InitializeCriticalSection(&section);
     std::vector<std::pair<DWORD, ULONGLONG>> wakeups;
-    std::vector<Sleeper> sleepers{{30, &section, &wakeups}, {10, &section, &wakeups}, {20, &section, &wakeups}};
+    std::vector<Sleeper> sleepers{
+        {30, &section, &wakeups}, {10, &section, &wakeups}, {20, &section, &wakeups}};
     const ULONGLONG start = GetTickCount64();
     std::vector<HANDLE> threads;
     for (Sleeper& sleeper : sleepers) {
@@ -62,7 +65,8 @@ TEST(VirtualTime, ThreadsWakeInDeadlineOrderAtTheirDeadlines) {
         EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
         CloseHandle(thread);
     }
-    const std::vector<std::pair<DWORD, ULONGLONG>> expected{{10, start + 10}, {20, start + 20}, {30, start + 30}};
+    const std::vector<std::pair<DWORD, ULONGLONG>> expected{
+        {10, start + 10}, {20, start + 20}, {30, start + 30}};
     EXPECT_EQ(wakeups, expected);
     DeleteCriticalSection(&section);
 }
