@@ -17,8 +17,8 @@ public:
     }
     std::string Describe() const override;
 
-    // Returns whether the section became free.
-    bool Release();
+    // Returns whether the section became free. A thread that does not hold the section changes nothing.
+    bool Release(const ThreadState& caller);
 
 private:
     ThreadState* owner = nullptr;

@@ -10,8 +10,12 @@
 namespace platform::detail {
 namespace {
 
-// Ties a thread that was not created by the platform to the scheduler from its first platform call on,
-// and takes it out again when it ends.
+// The calling thread's state. A plain pointer, so that platform calls made while the thread's own objects
+// are being destroyed (static destructors at process exit) still find it or register anew.
+thread_local ThreadState* current = nullptr;
+thread_local bool registrationDestroyed = false;
+
+// Takes a thread that was not created by the platform out of the scheduler again when it ends.
 struct Registration {
     std::shared_ptr<ThreadState> state;
 
@@ -22,6 +26,8 @@ struct Registration {
             auto lock = kernel.Lock();
             kernel.ThreadEnded(*state);
         }
+        current = nullptr;
+        registrationDestroyed = true;
     }
 };
 
@@ -41,6 +47,7 @@ void Kernel::UseVirtualTime() {
     // Static initialisation may already have read the clock; virtual time goes on from there.
     virtualNow = Now();
     virtualTime = true;
+    initialThread = &Current();
 }
 
 std::uint64_t Kernel::Now() const {
@@ -52,14 +59,18 @@ std::uint64_t Kernel::Now() const {
 }
 
 ThreadState& Kernel::Current() {
-    if (!registration.state) {
+    if (current == nullptr) {
         auto state = std::make_shared<ThreadState>();
         state->id = nextThreadId++;
         threads.emplace(state->id, state);
         ++running;
-        registration.state = std::move(state);
+        current = state.get();
+        // During the thread's last destructors nothing can take it out again: it stays registered.
+        if (!registrationDestroyed) {
+            registration.state = std::move(state);
+        }
     }
-    return *registration.state;
+    return *current;
 }
 
 std::shared_ptr<ThreadState> Kernel::NewThread(bool suspended) {
@@ -77,6 +88,7 @@ std::shared_ptr<ThreadState> Kernel::NewThread(bool suspended) {
 }
 
 void Kernel::ThreadStarted(const std::shared_ptr<ThreadState>& thread) {
+    current = thread.get();
     registration.state = thread;
 }
 
@@ -94,6 +106,7 @@ void Kernel::RunExitActions(ThreadState& thread) {
 
 void Kernel::ThreadEnded(ThreadState& thread) {
     thread.exited = true;
+    initialThreadEnded = initialThreadEnded || &thread == initialThread;
     --running;
     threads.erase(thread.id);
     AdvanceIfAllBlocked();
@@ -137,6 +150,7 @@ DWORD Kernel::Wait(std::unique_lock<std::mutex>& lock, std::span<KernelObject* c
             object->waiters.push_back(&self);
         }
         self.deadline = deadline;
+        self.satisfied.reset();
         self.call = call;
         self.objects = objects;
         Block(lock, self);
@@ -144,12 +158,27 @@ DWORD Kernel::Wait(std::unique_lock<std::mutex>& lock, std::span<KernelObject* c
         for (KernelObject* object : objects) {
             std::erase(object->waiters, &self);
         }
+        if (self.satisfied) {
+            return WAIT_OBJECT_0 + *self.satisfied;
+        }
     }
 }
 
-void Kernel::WakeWaiters(KernelObject& object) {
-    for (ThreadState* waiter : object.waiters) {
-        Wake(*waiter);
+void Kernel::SignalWaiters(KernelObject& object) {
+    const std::vector<ThreadState*> waiters = object.waiters;
+    for (ThreadState* waiter : waiters) {
+        if (!waiter->blocked) {
+            continue;
+        }
+        for (std::size_t index = 0; index < waiter->objects.size(); ++index) {
+            KernelObject* const candidate = waiter->objects[index];
+            if (candidate->IsSignalledFor(*waiter)) {
+                candidate->Acquire(*waiter);
+                waiter->satisfied = static_cast<DWORD>(index);
+                Wake(*waiter);
+                break;
+            }
+        }
     }
 }
 
@@ -185,7 +214,7 @@ void Kernel::Unblock(ThreadState& thread) {
 }
 
 void Kernel::AdvanceIfAllBlocked() {
-    if (!virtualTime || running > 0 || blocked.empty()) {
+    if (!virtualTime || initialThreadEnded || running > 0 || blocked.empty()) {
         return;
     }
     std::optional<std::uint64_t> next;

@@ -31,7 +31,9 @@ struct ThreadState {
     bool woken = false;
     bool exited = false;
     std::optional<std::uint64_t> deadline;
-    // What the thread is blocked in, for the deadlock report.
+    // The index of the object that a signal handed to the blocked thread, which then owns its effect.
+    std::optional<DWORD> satisfied;
+    // What the thread is blocked in, for the deadlock report and for handing signals over.
     const char* call = nullptr;
     std::span<KernelObject* const> objects;
     // Touched only by the thread itself.
@@ -72,10 +74,12 @@ public:
     std::shared_ptr<KernelObject> Find(HANDLE handle) const;
     bool Erase(HANDLE handle);
 
-    // Returns WAIT_OBJECT_0 + index of the first signalled object, or WAIT_TIMEOUT.
+    // Returns WAIT_OBJECT_0 + index of the first signalled object, or WAIT_TIMEOUT. A signal is handed to
+    // the waiters at the moment it is given, first come first served, as Windows does: a second SetEvent of
+    // an automatic event releases a second waiter, and a ResetEvent cannot take back a release.
     DWORD Wait(std::unique_lock<std::mutex>& lock, std::span<KernelObject* const> objects, DWORD milliseconds,
                const char* call);
-    void WakeWaiters(KernelObject& object);
+    void SignalWaiters(KernelObject& object);
 
 private:
     Kernel();
@@ -88,6 +92,10 @@ private:
 
     std::mutex mutex;
     bool virtualTime = false;
+    // Once the thread that switched to virtual time has ended, the process is exiting: threads still blocked
+    // then are not a deadlock.
+    const ThreadState* initialThread = nullptr;
+    bool initialThreadEnded = false;
     std::uint64_t virtualNow = 0;
     const std::chrono::steady_clock::time_point epoch;
 

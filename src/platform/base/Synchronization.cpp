@@ -42,8 +42,8 @@ std::string CriticalSectionObject::Describe() const {
     return owner ? "critical section held by thread " + std::to_string(owner->id) : "free critical section";
 }
 
-bool CriticalSectionObject::Release() {
-    if (recursion > 0 && --recursion == 0) {
+bool CriticalSectionObject::Release(const ThreadState& caller) {
+    if (owner == &caller && --recursion == 0) {
         owner = nullptr;
         return true;
     }
@@ -75,7 +75,7 @@ BOOL SetEvent(HANDLE event) {
         return FALSE;
     }
     object->signalled = true;
-    kernel.WakeWaiters(*object);
+    kernel.SignalWaiters(*object);
     return TRUE;
 }
 
@@ -132,17 +132,19 @@ void InitializeCriticalSection(LPCRITICAL_SECTION section) {
 }
 
 void EnterCriticalSection(LPCRITICAL_SECTION section) {
+    // The copy keeps the section alive for the waiter even if another thread deletes it meanwhile.
+    const std::shared_ptr<CriticalSectionObject> owner = section->object;
+    KernelObject* const object = owner.get();
     Kernel& kernel = Kernel::Get();
     auto lock = kernel.Lock();
-    KernelObject* const object = section->object.get();
     kernel.Wait(lock, std::span(&object, 1), INFINITE, "EnterCriticalSection");
 }
 
 void LeaveCriticalSection(LPCRITICAL_SECTION section) {
     Kernel& kernel = Kernel::Get();
     auto lock = kernel.Lock();
-    if (section->object->Release()) {
-        kernel.WakeWaiters(*section->object);
+    if (section->object->Release(kernel.Current())) {
+        kernel.SignalWaiters(*section->object);
     }
 }
 

@@ -48,7 +48,7 @@ void RunThread(const std::shared_ptr<ThreadObject>& thread, LPTHREAD_START_ROUTI
     auto lock = kernel.Lock();
     thread->exitCode = exitCode;
     thread->ended = true;
-    kernel.WakeWaiters(*thread);
+    kernel.SignalWaiters(*thread);
     kernel.ThreadEnded(*thread->state);
 }
 

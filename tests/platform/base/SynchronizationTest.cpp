@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/base/PlatformClock.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
@@ -62,6 +65,54 @@ TEST(WaitForMultipleObjects, RejectsBadHandlesAndArguments) {
     CloseHandle(live);
 }
 
+struct Waiter {
+    HANDLE event;
+    DWORD result = WAIT_FAILED;
+};
+
+DWORD WaitForTheEvent(LPVOID parameter) {
+    auto* waiter = static_cast<Waiter*>(parameter);
+    waiter->result = WaitForSingleObject(waiter->event, 1000);
+    return 0;
+}
+
+// Two waiters blocked on the event; the action signals it; returns what each wait answered.
+template <class Action>
+std::pair<DWORD, DWORD> TwoWaitersAfter(BOOL manualReset, Action action) {
+    HANDLE const event = CreateEventW(nullptr, manualReset, FALSE, nullptr);
+    Waiter first{event};
+    Waiter second{event};
+    HANDLE const threads[] = {CreateThread(nullptr, 0, WaitForTheEvent, &first, 0, nullptr),
+                              CreateThread(nullptr, 0, WaitForTheEvent, &second, 0, nullptr)};
+    // Both threads are blocked in their waits once the clock has moved.
+    Sleep(10);
+    action(event);
+    for (HANDLE thread : threads) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    CloseHandle(event);
+    return {first.result, second.result};
+}
+
+TEST(EventSignal, IsHandedToTheWaitersAtTheMomentItIsGiven) {
+    EXPECT_EQ(TwoWaitersAfter(FALSE,
+                              [](HANDLE event) {
+                                  SetEvent(event);
+                                  SetEvent(event);
+                              }),
+              std::make_pair(WAIT_OBJECT_0, WAIT_OBJECT_0));
+    const auto oneOfTwo = TwoWaitersAfter(FALSE, [](HANDLE event) { SetEvent(event); });
+    EXPECT_EQ(std::min(oneOfTwo.first, oneOfTwo.second), WAIT_OBJECT_0);
+    EXPECT_EQ(std::max(oneOfTwo.first, oneOfTwo.second), WAIT_TIMEOUT);
+    EXPECT_EQ(TwoWaitersAfter(TRUE,
+                              [](HANDLE event) {
+                                  SetEvent(event);
+                                  ResetEvent(event);
+                              }),
+              std::make_pair(WAIT_OBJECT_0, WAIT_OBJECT_0));
+}
+
 struct Shared {
     CRITICAL_SECTION section;
     int counter = 0;
@@ -101,6 +152,28 @@ DWORD EnterAndRecord(LPVOID parameter) {
     shared->enteredAt = GetTickCount64();
     LeaveCriticalSection(&shared->section);
     return 0;
+}
+
+DWORD LeaveWithoutEntering(LPVOID parameter) {
+    LeaveCriticalSection(&static_cast<Shared*>(parameter)->section);
+    return 0;
+}
+
+TEST(CriticalSection, ALeaveByAThreadThatDoesNotHoldItChangesNothing) {
+    Shared shared;
+    InitializeCriticalSection(&shared.section);
+    EnterCriticalSection(&shared.section);
+    HANDLE const intruder = CreateThread(nullptr, 0, LeaveWithoutEntering, &shared, 0, nullptr);
+    WaitForSingleObject(intruder, INFINITE);
+    CloseHandle(intruder);
+    const ULONGLONG start = GetTickCount64();
+    HANDLE const thread = CreateThread(nullptr, 0, EnterAndRecord, &shared, 0, nullptr);
+    Sleep(30);
+    LeaveCriticalSection(&shared.section);
+    WaitForSingleObject(thread, INFINITE);
+    EXPECT_EQ(shared.enteredAt, start + 30);
+    CloseHandle(thread);
+    DeleteCriticalSection(&shared.section);
 }
 
 TEST(CriticalSection, IsRecursiveAndBlocksOthersUntilFullyLeft) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/base/PlatformClock.h"
@@ -26,13 +28,40 @@ TEST(VirtualTime, WaitTimesOutAtExactlyItsDeadline) {
     CloseHandle(event);
 }
 
-TEST(VirtualTime, StandsStillWhileAThreadRuns) {
-    const ULONGLONG start = GetTickCount64();
+struct Spinner {
+    std::atomic<bool> stop = false;
+    std::atomic<ULONGLONG> stoppedAt = 0;
+};
+
+DWORD SpinUntilStopped(LPVOID parameter) {
+    auto* spinner = static_cast<Spinner*>(parameter);
+    while (!spinner->stop) {
+    }
+    spinner->stoppedAt = GetTickCount64();
+    return 0;
+}
+
+DWORD StopAfterAWhile(LPVOID parameter) {
+    // Real work, not a wait: the clock must not move while it runs.
     volatile unsigned sum = 0;
-    for (unsigned i = 0; i < 1'000'000; ++i) {
+    for (unsigned i = 0; i < 20'000'000; ++i) {
         sum = sum + i;
     }
-    EXPECT_EQ(GetTickCount64(), start);
+    static_cast<Spinner*>(parameter)->stop = true;
+    return 0;
+}
+
+TEST(VirtualTime, StandsStillWhileAnyThreadRuns) {
+    Spinner spinner;
+    const ULONGLONG start = GetTickCount64();
+    HANDLE const spinning = CreateThread(nullptr, 0, SpinUntilStopped, &spinner, 0, nullptr);
+    HANDLE const stopper = CreateThread(nullptr, 0, StopAfterAWhile, &spinner, 0, nullptr);
+    // This wait ends only when both threads have ended, never because its time-out passed.
+    EXPECT_EQ(WaitForSingleObject(spinning, 5), WAIT_OBJECT_0);
+    EXPECT_EQ(spinner.stoppedAt, start);
+    WaitForSingleObject(stopper, INFINITE);
+    CloseHandle(spinning);
+    CloseHandle(stopper);
 }
 
 struct Sleeper {
@@ -100,6 +129,37 @@ TEST(VirtualTimeDeathTest, AWaitThatCanNeverEndIsReportedAsADeadlock) {
             WaitForSingleObject(event, INFINITE);
         },
         "Deadlock at platform time [0-9]+ ms.*WaitForSingleObject \\[manual-reset event, not signalled\\]");
+}
+
+TEST(VirtualTimeDeathTest, ThreadsStillBlockedWhenTheProcessExitsAreNoDeadlock) {
+    EXPECT_EXIT(
+        {
+            HANDLE const event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            CloseHandle(CreateThread(nullptr, 0, WaitForever, event, 0, nullptr));
+            Sleep(10);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+struct WaitsWhenDestroyed {
+    ~WaitsWhenDestroyed() {
+        HANDLE const event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        if (GetCurrentThreadId() == 0 || WaitForSingleObject(event, 0) != WAIT_OBJECT_0) {
+            std::_Exit(3);
+        }
+        CloseHandle(event);
+    }
+};
+
+TEST(VirtualTimeDeathTest, StaticDestructorsMayStillUseThePlatform) {
+    EXPECT_EXIT(
+        {
+            static WaitsWhenDestroyed waits;
+            GetCurrentThreadId();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(VirtualTimeDeathTest, TheReportNamesEveryBlockedThread) {
