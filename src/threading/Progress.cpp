@@ -5,6 +5,14 @@
 
 namespace CUsbController {
 
+Progress::Progress() {
+    InitializeCriticalSection(&lastMessageLock);
+}
+
+Progress::~Progress() {
+    DeleteCriticalSection(&lastMessageLock);
+}
+
 HWND Progress::GetParentHwnd() {
     CWnd* const parent = GetParentWnd();
     return parent ? parent->GetSafeHwnd() : nullptr;
@@ -30,8 +38,10 @@ std::wstring Progress::GetResultText() {
     if (IsAborted()) {
         return L"User Aborted!";
     }
-    std::lock_guard guard(lastMessageLock);
-    return lastMessage;
+    EnterCriticalSection(&lastMessageLock);
+    std::wstring text = lastMessage;
+    LeaveCriticalSection(&lastMessageLock);
+    return text;
 }
 
 int Progress::ShowMessageBox(std::wstring text, std::wstring caption, UINT type) {
@@ -42,8 +52,9 @@ int Progress::ShowMessageBox(std::wstring text, std::wstring caption, UINT type)
 }
 
 void Progress::SetLastMessage(const std::wstring& text) {
-    std::lock_guard guard(lastMessageLock);
+    EnterCriticalSection(&lastMessageLock);
     lastMessage = text;
+    LeaveCriticalSection(&lastMessageLock);
 }
 
 } // namespace CUsbController

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
+#include "platform/base/Synchronization.h"
 #include "platform/base/WideFormat.h"
 #include "platform/base/WinTypes.h"
 #include "platform/framework/CWnd.h"
@@ -14,10 +14,10 @@ namespace CUsbController {
 // last line accepted is the reason shown when the run fails.
 class Progress {
 public:
-    Progress() = default;
+    Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
-    virtual ~Progress() = default;
+    virtual ~Progress();
 
     virtual void SetRange(int count) = 0;
     virtual void Step(int count) = 0;
@@ -44,8 +44,8 @@ protected:
 
 private:
     // Written by the worker's Message and by Abort on the user-interface thread.
-    std::mutex lastMessageLock;
     std::wstring lastMessage;
+    CRITICAL_SECTION lastMessageLock;
 };
 
 } // namespace CUsbController

@@ -29,9 +29,6 @@ public:
 
     void Post(Function function, Owner* owner, Arg argument);
 
-    // Written by the handler's thread, read by anyone.
-    std::atomic<BOOL> busy = FALSE;
-
 protected:
     static UINT ThreadProc(LPVOID handler);
     void ProcessQueue();
@@ -48,6 +45,10 @@ private:
     HANDLE workEvent;
     CRITICAL_SECTION lock;
     std::deque<ThreadTask> tasks;
+
+public:
+    // Written by the handler's thread, read by anyone.
+    std::atomic<BOOL> busy = FALSE;
 };
 
 inline constexpr LPCWSTR unhandledExceptionText =

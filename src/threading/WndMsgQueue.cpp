@@ -9,8 +9,6 @@
 
 namespace {
 
-WndMsgQueue theQueue;
-
 // A log line is owned by the window that would have shown it; with that window gone, nobody else frees it.
 void FreeUndeliveredPayload(const Threading::WND_MSG& record) {
     if (record.message == Threading::UM_SET_DISPLAY_STRING) {
@@ -19,6 +17,8 @@ void FreeUndeliveredPayload(const Threading::WND_MSG& record) {
 }
 
 } // namespace
+
+WndMsgQueue WndMsgQueue::instance;
 
 WndMsgQueue::WndMsgQueue() {
     InitializeCriticalSection(&lock);
@@ -37,13 +37,13 @@ void WndMsgQueue::Post(Threading::WND_MSG* record) {
     if (record == nullptr) {
         return;
     }
-    EnterCriticalSection(&theQueue.lock);
-    theQueue.messages.emplace_back(record);
-    LeaveCriticalSection(&theQueue.lock);
+    EnterCriticalSection(&instance.lock);
+    instance.messages.emplace_back(record);
+    LeaveCriticalSection(&instance.lock);
 }
 
 void WndMsgQueue::TimerProc(HWND, UINT, UINT_PTR, DWORD) {
-    while (const auto record = theQueue.TakeFirst()) {
+    while (const auto record = instance.TakeFirst()) {
         Deliver(*record);
     }
 }

@@ -11,7 +11,6 @@
 // them on a 1 ms thread timer. The one instance is created by static initialisation on the main thread.
 class WndMsgQueue {
 public:
-    WndMsgQueue();
     WndMsgQueue(const WndMsgQueue&) = delete;
     WndMsgQueue& operator=(const WndMsgQueue&) = delete;
     ~WndMsgQueue();
@@ -21,6 +20,10 @@ public:
     static void TimerProc(HWND hwnd, UINT message, UINT_PTR timerId, DWORD time);
 
 private:
+    WndMsgQueue();
+
+    static WndMsgQueue instance;
+
     std::unique_ptr<Threading::WND_MSG> TakeFirst();
     static void Deliver(Threading::WND_MSG& record);
 

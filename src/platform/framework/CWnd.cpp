@@ -11,8 +11,9 @@ struct HandleMap {
 };
 
 HandleMap& Handles() {
-    static HandleMap map;
-    return map;
+    // Never destroyed: window objects of static lifetime detach themselves after static destruction began.
+    static HandleMap* const map = new HandleMap;
+    return *map;
 }
 
 } // namespace
