@@ -206,6 +206,42 @@ HWND TopLevelOf(HWND hwnd) {
     return topLevel;
 }
 
+// What a box shows.
+struct BoxContent {
+    std::wstring text;
+    std::wstring caption;
+    // Null for a box without an icon.
+    LPCWSTR icon;
+    std::vector<ButtonSpec> buttons;
+    std::size_t defaultButton;
+};
+
+// A default button the box does not have falls back to the first.
+std::size_t DefaultButtonIndex(UINT type, std::size_t buttonCount) {
+    const auto index = static_cast<std::size_t>((type & MB_DEFMASK) >> 8);
+    return index < buttonCount ? index : 0;
+}
+
+HWND CreateBox(const std::wstring& caption, const RECT& rect, HWND owner) {
+    return CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", caption.c_str(),
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU, rect.left, rect.top, rect.right - rect.left,
+                           rect.bottom - rect.top, owner, nullptr, nullptr, nullptr);
+}
+
+void CreateBoxChildren(HWND box, const BoxContent& content, const Layout& layout) {
+    if (content.icon != nullptr) {
+        HWND const iconWindow = CreateChild(box, L"Static", nullptr, SS_ICON, layout.icon, messageBoxIconId);
+        SendMessageW(iconWindow, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, content.icon)), 0);
+    }
+    CreateChild(box, L"Static", content.text.c_str(), SS_LEFT | SS_NOPREFIX, layout.text, messageBoxTextId);
+    for (std::size_t index = 0; index < content.buttons.size(); ++index) {
+        const ButtonSpec& button = content.buttons[index];
+        CreateChild(box, L"Button", button.text,
+                    WS_TABSTOP | (index == content.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                    layout.buttons[index], button.id);
+    }
+}
+
 } // namespace
 
 void SetDefaultMessageBoxCaption(std::wstring caption) {
@@ -228,34 +264,16 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    const std::wstring message = text != nullptr ? text : L"";
-    const std::wstring title = caption != nullptr ? caption : DefaultCaptionText();
-    LPCWSTR const icon = IconFor(type);
-    const int buttonCount = static_cast<int>(buttons->size());
-    const Layout layout = LayOut(message, icon != nullptr, buttonCount, topLevelOwner);
-
-    HWND const box =
-        CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                        layout.box.left, layout.box.top, layout.box.right - layout.box.left,
-                        layout.box.bottom - layout.box.top, topLevelOwner, nullptr, nullptr, nullptr);
+    const BoxContent content{text != nullptr ? text : L"",
+                             caption != nullptr ? caption : DefaultCaptionText(), IconFor(type), *buttons,
+                             DefaultButtonIndex(type, buttons->size())};
+    const Layout layout =
+        LayOut(content.text, content.icon != nullptr, static_cast<int>(buttons->size()), topLevelOwner);
+    HWND const box = CreateBox(content.caption, layout.box, topLevelOwner);
     if (box == nullptr) {
         return 0;
     }
     ShownBox shown(box, topLevelOwner, *buttons);
-    if (icon != nullptr) {
-        HWND const iconWindow = CreateChild(box, L"Static", nullptr, SS_ICON, layout.icon, messageBoxIconId);
-        SendMessageW(iconWindow, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, icon)), 0);
-    }
-    CreateChild(box, L"Static", message.c_str(), SS_LEFT | SS_NOPREFIX, layout.text, messageBoxTextId);
-    int defaultButton = static_cast<int>((type & MB_DEFMASK) >> 8);
-    if (defaultButton >= buttonCount) {
-        defaultButton = 0;
-    }
-    for (int index = 0; index < buttonCount; ++index) {
-        const ButtonSpec& button = (*buttons)[static_cast<std::size_t>(index)];
-        CreateChild(box, L"Button", button.text,
-                    WS_TABSTOP | (index == defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                    layout.buttons[static_cast<std::size_t>(index)], button.id);
-    }
+    CreateBoxChildren(box, content, layout);
     return std::max(shown.Run(), 0);
 }

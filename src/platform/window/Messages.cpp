@@ -190,16 +190,22 @@ bool Retrieve(ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG&
     }
 }
 
-DWORD TimeToNextTimer(const ThreadQueue& queue) {
+// Only a timer the filter lets through can end the wait: waking for any other would find nothing to take
+// and wait 0 ms again and again, so the thread would never block and virtual time would stand still.
+DWORD TimeToNextTimer(const ThreadQueue& queue, const MessageFilter& filter) {
     const ULONGLONG now = GetTickCount64();
     WindowManager& manager = WindowManager::Get();
     auto lock = manager.Lock();
-    if (queue.timers.empty()) {
+    std::optional<ULONGLONG> next;
+    for (const Timer& timer : queue.timers) {
+        if (filter.Matches(timer.hwnd, WM_TIMER) && (!next || timer.due < *next)) {
+            next = timer.due;
+        }
+    }
+    if (!next) {
         return INFINITE;
     }
-    const auto next = std::min_element(queue.timers.begin(), queue.timers.end(),
-                                       [](const Timer& a, const Timer& b) { return a.due < b.due; });
-    return next->due <= now ? 0 : static_cast<DWORD>(next->due - now);
+    return *next <= now ? 0 : static_cast<DWORD>(*next - now);
 }
 
 TIMERPROC FindTimerProcedure(const MSG& msg) {
@@ -312,7 +318,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     }
     const MessageFilter filter{hwnd, filterMin, filterMax};
     while (!Retrieve(*queue, filter, true, *msg)) {
-        WaitForSingleObject(queue->WakeEvent(), TimeToNextTimer(*queue));
+        WaitForSingleObject(queue->WakeEvent(), TimeToNextTimer(*queue, filter));
     }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }

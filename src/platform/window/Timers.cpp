@@ -9,6 +9,16 @@ using platform::window::detail::Timer;
 using platform::window::detail::Window;
 using platform::window::detail::WindowManager;
 
+namespace {
+
+// What SetTimer returns for a timer: its id, except for a window timer of id 0, whose id stays 0 (that is
+// what its WM_TIMER carries) while the call returns 1, since 0 means failure.
+UINT_PTR ReturnedId(HWND hwnd, UINT_PTR id) {
+    return hwnd == nullptr || id != 0 ? id : 1;
+}
+
+} // namespace
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
     WindowManager& manager = WindowManager::Get();
     const auto queue = manager.CurrentQueue();
@@ -39,7 +49,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
         }
         queue->timers.push_back(Timer{hwnd, id, interval, procedure, due});
     }
-    return hwnd == nullptr || id != 0 ? id : 1;
+    return ReturnedId(hwnd, id);
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
@@ -50,6 +60,12 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
         auto lock = manager.Lock();
         removed = std::erase_if(queue->timers,
                                 [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
+        // Also the value SetTimer returned stops its timer; a timer that has that value as its id wins.
+        if (removed == 0) {
+            removed = std::erase_if(queue->timers, [&](const Timer& timer) {
+                return timer.hwnd == hwnd && ReturnedId(timer.hwnd, timer.id) == id;
+            });
+        }
     }
     if (removed == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -317,8 +317,9 @@ UINT RegisterWindowMessageW(LPCWSTR name);
 
 // Timers fire only inside the loops of the thread that set them, when nothing more urgent is queued; a
 // timer that fell due several times while its thread was busy fires once. A window timer needs a window of
-// the calling thread; SetTimer(nullptr, 0, ...) makes a thread timer with a new non-zero id. An interval of
-// 0 counts as 1 ms.
+// the calling thread and keeps the id given, 0 included: for id 0 SetTimer returns 1, and KillTimer takes
+// either. SetTimer(nullptr, 0, ...) makes a thread timer with a new non-zero id. An interval of 0 counts as
+// 1 ms.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC procedure);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 

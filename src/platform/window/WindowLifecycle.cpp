@@ -12,7 +12,9 @@ namespace {
 using platform::window::WindowChange;
 using platform::window::detail::Notify;
 using platform::window::detail::Removal;
+using platform::window::detail::ThreadQueue;
 using platform::window::detail::Window;
+using platform::window::detail::WindowClass;
 using platform::window::detail::WindowManager;
 
 RECT RectOf(int x, int y, int width, int height) {
@@ -41,6 +43,50 @@ DWORD Link(WindowManager& manager, Window& window, HWND parent, HMENU menu) {
         window.state.owner = manager.TopLevel(*ownerWindow).state.hwnd;
     }
     return ERROR_SUCCESS;
+}
+
+// The record of a new window, not yet in the tables.
+std::shared_ptr<Window> MakeWindowRecord(const std::shared_ptr<ThreadQueue>& queue,
+                                         const WindowClass& windowClass, DWORD exStyle, DWORD style,
+                                         const RECT& rect) {
+    auto window = std::make_shared<Window>();
+    window->queue = queue;
+    window->procedure = windowClass.procedure;
+    window->extraBytes.resize(static_cast<std::size_t>(windowClass.extraBytes));
+    window->needsPaint = true;
+    window->erase = true;
+    window->state.thread = queue->thread;
+    window->state.className = windowClass.name;
+    window->state.style = style;
+    window->state.exStyle = exStyle;
+    window->state.rect = rect;
+    return window;
+}
+
+// Links the record and puts it into the tables, which gives it its handle; null, with the last error set,
+// when it may not be linked.
+HWND AddWindow(std::shared_ptr<Window> window, HWND parent, HMENU menu) {
+    WindowManager& manager = WindowManager::Get();
+    auto lock = manager.Lock();
+    const DWORD error = Link(manager, *window, parent, menu);
+    if (error != ERROR_SUCCESS) {
+        lock.unlock();
+        SetLastError(error);
+        return nullptr;
+    }
+    return manager.Insert(std::move(window));
+}
+
+// WM_NCCREATE, then WM_CREATE; the window is destroyed when its procedure refuses either.
+HWND RunCreation(HWND hwnd, CREATESTRUCTW& create) {
+    const auto createParameter = reinterpret_cast<LPARAM>(&create);
+    if (SendMessageW(hwnd, WM_NCCREATE, 0, createParameter) == FALSE ||
+        SendMessageW(hwnd, WM_CREATE, 0, createParameter) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    // A procedure may have destroyed its window while creating it.
+    return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
 // Marks the window as on its way out; false when it already was.
@@ -77,50 +123,21 @@ void DestroyTree(HWND hwnd) {
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter) {
-    WindowManager& manager = WindowManager::Get();
-    const auto queue = manager.CurrentQueue();
+    const auto queue = WindowManager::Get().CurrentQueue();
     const auto windowClass = platform::window::detail::FindWindowClass(className);
     if (!queue || !windowClass) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto window = std::make_shared<Window>();
-    window->queue = queue;
-    window->procedure = windowClass->procedure;
-    window->extraBytes.resize(static_cast<std::size_t>(windowClass->extraBytes));
-    window->needsPaint = true;
-    window->erase = true;
-    window->state.thread = queue->thread;
-    window->state.className = windowClass->name;
-    window->state.style = style;
-    window->state.exStyle = exStyle;
-    window->state.rect = RectOf(x, y, width, height);
-
-    HWND hwnd = nullptr;
-    DWORD error = ERROR_SUCCESS;
-    {
-        auto lock = manager.Lock();
-        error = Link(manager, *window, parent, menu);
-        if (error == ERROR_SUCCESS) {
-            hwnd = manager.Insert(std::move(window));
-        }
-    }
+    HWND const hwnd = AddWindow(
+        MakeWindowRecord(queue, *windowClass, exStyle, style, RectOf(x, y, width, height)), parent, menu);
     if (hwnd == nullptr) {
-        SetLastError(error);
         return nullptr;
     }
     Notify(hwnd, WindowChange::Created);
-
     CREATESTRUCTW create{parameter,  instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                          windowName, className, exStyle};
-    const auto createParameter = reinterpret_cast<LPARAM>(&create);
-    if (SendMessageW(hwnd, WM_NCCREATE, 0, createParameter) == FALSE ||
-        SendMessageW(hwnd, WM_CREATE, 0, createParameter) == -1) {
-        DestroyWindow(hwnd);
-        return nullptr;
-    }
-    // A procedure may have destroyed its window while creating it.
-    return IsWindow(hwnd) ? hwnd : nullptr;
+    return RunCreation(hwnd, create);
 }
 
 BOOL DestroyWindow(HWND hwnd) {

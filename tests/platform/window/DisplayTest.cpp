@@ -4,9 +4,9 @@
 #include <mutex>
 #include <vector>
 
-#include "WindowTestSupport.h"
 #include "platform/base/Threads.h"
 #include "platform/window/Display.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 

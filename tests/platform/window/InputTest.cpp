@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "WindowTestSupport.h"
 #include "platform/base/Threads.h"
 #include "platform/window/Robot.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 

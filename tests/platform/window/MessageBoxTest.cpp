@@ -3,14 +3,15 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "WindowTestSupport.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
 #include "platform/base/WinError.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Robot.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(MessageBox, FromAWorkerDisablesItsOwnerOnAnotherThreadUntilAButtonIsPressed
     EXPECT_EQ(enables[0].thread, ui.Id());
 }
 
-TEST(MessageBox, ShowsTheButtonsAndIconOfItsTypeAndAnswersEnterAndEsc) {
+TEST(MessageBox, ShowsTheButtonsAndIconOfItsTypeAndAnswersEnterEscAndTheCloseBox) {
     struct Case {
         UINT type;
         std::vector<Robot::Button> buttons;
@@ -107,26 +108,29 @@ TEST(MessageBox, ShowsTheButtonsAndIconOfItsTypeAndAnswersEnterAndEsc) {
          IDCANCEL,
          IDCANCEL},
     };
+    const std::pair<const char*, BOOL (*)(HWND)> dismissals[] = {{"Esc", Robot::PressEscape},
+                                                                 {"close box", Robot::ClickCloseBox}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.type);
-        const std::wstring caption = L"Box " + std::to_wstring(c.type);
-        WorkerBox box(nullptr, L"Go on?", caption, c.type);
-        HWND const shown = Robot::WaitForTopLevelWindow(caption, 1000);
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(Robot::MessageBoxButtons(shown), c.buttons);
-        EXPECT_EQ(Robot::MessageBoxIcon(shown), c.icon);
-        EXPECT_EQ(Robot::MessageBoxText(shown), L"Go on?");
-        EXPECT_EQ(GetWindow(shown, GW_OWNER), nullptr);
-        Robot::PressEscape(shown);
-        Robot::ClickCloseBox(shown);
-        if (c.escape != 0) {
-            EXPECT_EQ(box.Result(), c.escape);
-            continue;
+        for (const auto& [dismissal, dismiss] : dismissals) {
+            SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.type << ", " << dismissal);
+            const std::wstring caption = L"Box " + std::to_wstring(c.type);
+            WorkerBox box(nullptr, L"Go on?", caption, c.type);
+            HWND const shown = Robot::WaitForTopLevelWindow(caption, 1000);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(Robot::MessageBoxButtons(shown), c.buttons);
+            EXPECT_EQ(Robot::MessageBoxIcon(shown), c.icon);
+            EXPECT_EQ(Robot::MessageBoxText(shown), L"Go on?");
+            EXPECT_EQ(GetWindow(shown, GW_OWNER), nullptr);
+            EXPECT_TRUE(dismiss(shown));
+            if (c.escape != 0) {
+                EXPECT_EQ(box.Result(), c.escape);
+                continue;
+            }
+            Sleep(10);
+            EXPECT_TRUE(IsWindow(shown));
+            EXPECT_TRUE(Robot::PressEnter(shown));
+            EXPECT_EQ(box.Result(), c.enter);
         }
-        Sleep(10);
-        EXPECT_TRUE(IsWindow(shown));
-        EXPECT_TRUE(Robot::PressEnter(shown));
-        EXPECT_EQ(box.Result(), c.enter);
     }
 }
 

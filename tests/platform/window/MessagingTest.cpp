@@ -2,12 +2,12 @@
 
 #include <atomic>
 
-#include "WindowTestSupport.h"
 #include "platform/base/PlatformClock.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
 #include "platform/base/WinError.h"
 #include "platform/window/Input.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "WindowTestSupport.h"
 #include "platform/base/PlatformClock.h"
 #include "platform/base/Threads.h"
 #include "platform/window/ModalLoop.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <variant>
 
-#include "WindowTestSupport.h"
 #include "platform/window/WindowState.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "WindowTestSupport.h"
 #include "platform/base/PlatformClock.h"
 #include "platform/base/Synchronization.h"
 #include "platform/window/Robot.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 

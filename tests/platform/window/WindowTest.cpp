@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "WindowTestSupport.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
 #include "platform/base/WinError.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include <algorithm>
 
@@ -102,12 +102,17 @@ int RunLoopUntilQuit() {
 }
 
 void PumpFor(DWORD milliseconds) {
+    // A timer of its own wakes the loop when the time is up, even when nothing else would.
     const UINT_PTR end = SetTimer(nullptr, 0, milliseconds, nullptr);
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0 &&
+    BOOL got = FALSE;
+    while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0 &&
            !(msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == end)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
     KillTimer(nullptr, end);
+    if (got == FALSE) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+    }
 }

@@ -1,4 +1,5 @@
 #pragma once
+// Windows, threads and message loops for the tests of whatever runs on the window system.
 
 #include <functional>
 #include <initializer_list>
@@ -85,5 +86,6 @@ private:
 
 // The calling thread's message loop until WM_QUIT; returns the quit's exit code.
 int RunLoopUntilQuit();
-// The calling thread's message loop for the given platform time.
+// The calling thread's message loop for the given platform time, also on a thread with nothing queued. A
+// WM_QUIT ends it early and stays queued for the loop that called it.
 void PumpFor(DWORD milliseconds);
