@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "RecordingWindow.h"
-#include "platform/base/Threads.h"
+#include "LogWindow.h"
 #include "platform/window/Robot.h"
 #include "threading/MultiThreadedProgress.h"
-#include "threading/RegisteredMessages.h"
 #include "threading/wruntime_error.h"
 
 namespace {
 
 using CUsbController::MultiThreadedProgress;
-using Received = RecordingWindow::Received;
+using BarMessages = std::vector<std::tuple<UINT, WPARAM, LPARAM>>;
 
 class ProgressTest : public testing::Test {
 protected:
@@ -23,25 +23,19 @@ protected:
         bar.Attach(barWindow.Handle());
     }
 
-    // The progress bar messages that reached the bar, as (message, wParam, lParam).
-    std::vector<std::tuple<UINT, WPARAM, LPARAM>> BarMessages() const {
-        std::vector<std::tuple<UINT, WPARAM, LPARAM>> messages;
-        for (const Received& message : barWindow.Messages()) {
-            messages.emplace_back(message.message, message.wParam, message.lParam);
-        }
-        return messages;
-    }
+    BarMessages BarGot() const { return barWindow.Messages(PBM_SETPOS, PBM_SETRANGE32); }
+    BarMessages DialogGotForTheBar() const { return dialogWindow.Messages(PBM_SETPOS, PBM_SETRANGE32); }
 
-    RecordingWindow dialogWindow;
-    RecordingWindow barWindow;
+    LogWindow dialogWindow;
+    LogWindow barWindow;
     CWnd dialog;
     CProgressCtrl bar;
 };
 
 TEST_F(ProgressTest, ANewRunStartsWithAnEmptyBarAndStepsPostTheRunningSum) {
     MultiThreadedProgress progress(dialog.GetSafeHwnd(), &bar);
-    PumpMessagesFor(2);
-    EXPECT_EQ(BarMessages(), (std::vector<std::tuple<UINT, WPARAM, LPARAM>>{{PBM_SETRANGE32, 0, 0}}));
+    PumpFor(2);
+    EXPECT_EQ(BarGot(), (BarMessages{{PBM_SETRANGE32, 0, 0}}));
 
     progress.SetRange(10);
     progress.Step(1);
@@ -49,15 +43,26 @@ TEST_F(ProgressTest, ANewRunStartsWithAnEmptyBarAndStepsPostTheRunningSum) {
     progress.Step(1);
     progress.SetRange(5);
     progress.Step(2);
-    PumpMessagesFor(2);
-    EXPECT_EQ(BarMessages(), (std::vector<std::tuple<UINT, WPARAM, LPARAM>>{{PBM_SETRANGE32, 0, 0},
-                                                                            {PBM_SETRANGE32, 0, 10},
-                                                                            {PBM_SETPOS, 1, 0},
-                                                                            {PBM_SETPOS, 2, 0},
-                                                                            {PBM_SETPOS, 3, 0},
-                                                                            {PBM_SETRANGE32, 0, 5},
-                                                                            {PBM_SETPOS, 2, 0}}));
-    EXPECT_TRUE(dialogWindow.Messages().empty());
+    PumpFor(2);
+    EXPECT_EQ(BarGot(), (BarMessages{{PBM_SETRANGE32, 0, 0},
+                                     {PBM_SETRANGE32, 0, 10},
+                                     {PBM_SETPOS, 1, 0},
+                                     {PBM_SETPOS, 2, 0},
+                                     {PBM_SETPOS, 3, 0},
+                                     {PBM_SETRANGE32, 0, 5},
+                                     {PBM_SETPOS, 2, 0}}));
+    EXPECT_TRUE(DialogGotForTheBar().empty());
+}
+
+TEST_F(ProgressTest, WithoutABarWindowCountsReachNoWindowAtAll) {
+    CProgressCtrl unattached;
+    MultiThreadedProgress progress(dialog.GetSafeHwnd(), &unattached);
+    progress.SetRange(4);
+    progress.Step(1);
+    progress.MessageF(L"still logged");
+    PumpFor(2);
+    EXPECT_TRUE(DialogGotForTheBar().empty());
+    EXPECT_EQ(dialogWindow.Lines(), (std::vector<std::wstring>{L"still logged"}));
 }
 
 TEST_F(ProgressTest, MessagesAreFormatsAndTheLastAcceptedLineIsTheResult) {
@@ -65,7 +70,7 @@ TEST_F(ProgressTest, MessagesAreFormatsAndTheLastAcceptedLineIsTheResult) {
     progress.MessageF(L"Configuring for: %s", std::wstring(L"Strata 12"));
     progress.MessageF(L"Programming %d%% done", 100);
     EXPECT_THROW(progress.MessageF(L"Broken %d"), std::invalid_argument);
-    PumpMessagesFor(2);
+    PumpFor(2);
     EXPECT_EQ(dialogWindow.Lines(),
               (std::vector<std::wstring>{L"Configuring for: Strata 12", L"Programming 100% done"}));
     EXPECT_EQ(progress.GetResultText(), L"Programming 100% done");
@@ -82,10 +87,10 @@ TEST_F(ProgressTest, AfterAbortNothingMoreIsReportedAndTheResultIsUserAborted) {
     progress.MessageF(L"User abort.");
     progress.SetRange(3);
     progress.Step(1);
-    PumpMessagesFor(2);
+    PumpFor(2);
 
     EXPECT_EQ(dialogWindow.Lines(), (std::vector<std::wstring>{L"Programming", L"Aborting..."}));
-    EXPECT_EQ(BarMessages().size(), 1u);
+    EXPECT_EQ(BarGot().size(), 1u);
     EXPECT_TRUE(progress.IsAborted());
     EXPECT_EQ(progress.GetResultText(), L"User Aborted!");
     try {
@@ -97,51 +102,44 @@ TEST_F(ProgressTest, AfterAbortNothingMoreIsReportedAndTheResultIsUserAborted) {
     }
 }
 
-DWORD LogManyLines(LPVOID parameter) {
-    auto* progress = static_cast<MultiThreadedProgress*>(parameter);
-    for (int line = 0; line < 500; ++line) {
-        progress->MessageF(L"line %d", line);
-        progress->Step(1);
-    }
-    return 0;
-}
-
-TEST_F(ProgressTest, AbortWhileTheWorkerLogsLeavesAConsistentEnd) {
+// The race between the worker's lines and Abort is what ThreadSanitizer (./x tsan) watches here; this test
+// checks that whatever interleaving happened, the log stays a clean prefix followed by one "Aborting...".
+TEST_F(ProgressTest, AbortWhileTheWorkerLogsLeavesAConsistentLog) {
     MultiThreadedProgress progress(dialog.GetSafeHwnd(), &bar);
-    HANDLE const worker = CreateThread(nullptr, 0, LogManyLines, &progress, 0, nullptr);
-    progress.Abort();
-    WaitForSingleObject(worker, INFINITE);
-    CloseHandle(worker);
-    PumpMessagesFor(2);
+    {
+        TestThread worker([&] {
+            for (int line = 0; line < 500; ++line) {
+                progress.MessageF(L"line %d", line);
+                progress.Step(1);
+            }
+        });
+        progress.Abort();
+    }
+    PumpFor(2);
 
-    const std::vector<std::wstring> lines = dialogWindow.Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Aborting..."), 1);
+    const std::vector<std::wstring>& lines = dialogWindow.Lines();
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), L"Aborting..."), 1);
+    int expected = 0;
+    for (const std::wstring& line : lines) {
+        if (line != L"Aborting...") {
+            EXPECT_EQ(line, L"line " + std::to_wstring(expected++));
+        }
+    }
     EXPECT_EQ(progress.GetResultText(), L"User Aborted!");
 }
 
 TEST_F(ProgressTest, AMessageBoxWithoutCaptionCarriesTheProductName) {
     MultiThreadedProgress progress(dialog.GetSafeHwnd(), &bar);
-    struct Shown {
-        MultiThreadedProgress* progress;
-        int result = 0;
-    } shown{&progress};
-    HANDLE const thread = CreateThread(
-        nullptr, 0,
-        [](LPVOID parameter) -> DWORD {
-            auto* shown = static_cast<Shown*>(parameter);
-            shown->result = shown->progress->ShowMessageBox(L"Replace the firmware?", L"", MB_YESNO);
-            return 0;
-        },
-        &shown, 0, nullptr);
+    int result = 0;
+    TestThread asking([&] { result = progress.ShowMessageBox(L"Replace the firmware?", L"", MB_YESNO); });
 
     HWND const box = Robot::WaitForTopLevelWindow(L"CorvexRoomCorrection", 1000);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(Robot::MessageBoxText(box), L"Replace the firmware?");
     EXPECT_EQ(GetWindow(box, GW_OWNER), dialog.GetSafeHwnd());
-    Robot::PressMessageBoxButton(box, IDNO);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    EXPECT_EQ(shown.result, IDNO);
+    EXPECT_TRUE(Robot::PressMessageBoxButton(box, IDNO));
+    asking.Join();
+    EXPECT_EQ(result, IDNO);
 }
 
 } // namespace

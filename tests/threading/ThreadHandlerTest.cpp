@@ -16,7 +16,10 @@ namespace {
 class Worker {
 public:
     Worker() { InitializeCriticalSection(&lock); }
-    ~Worker() { DeleteCriticalSection(&lock); }
+    ~Worker() {
+        DeleteCriticalSection(&lock);
+        CloseHandle(idle);
+    }
 
     void Record(const std::string& entry) {
         EnterCriticalSection(&lock);
@@ -36,6 +39,7 @@ public:
         Sleep(10);
         Record("end " + std::to_string(number));
     }
+    void SignalIdle(int) { SetEvent(idle); }
     void SlowTask(int milliseconds) {
         Sleep(static_cast<DWORD>(milliseconds));
         Record("slept " + std::to_string(milliseconds));
@@ -44,6 +48,7 @@ public:
     void Fail(int) { throw std::logic_error("unexpected"); }
 
     std::atomic<DWORD> taskThread = 0;
+    HANDLE const idle = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 
 private:
     CRITICAL_SECTION lock;
@@ -69,10 +74,8 @@ protected:
     }
     // Posts a task that lets the test wait until everything posted before it has run.
     void WaitUntilIdle() {
-        handler->Post(&Worker::Task, &worker, 0);
-        while (worker.Log().empty() || worker.Log().back() != "end 0") {
-            Sleep(1);
-        }
+        handler->Post(&Worker::SignalIdle, &worker, 0);
+        ASSERT_EQ(WaitForSingleObject(worker.idle, 5000), WAIT_OBJECT_0);
     }
 
     Worker worker;
@@ -85,8 +88,7 @@ TEST_F(ThreadHandlerTest, TasksRunOneAfterAnotherInPostingOrderOnTheHandlersThre
     handler->Post(&Worker::Task, &worker, 2);
     handler->Post(nullptr, &worker, 3);
     WaitUntilIdle();
-    EXPECT_EQ(worker.Log(),
-              (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 0", "end 0"}));
+    EXPECT_EQ(worker.Log(), (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2"}));
     EXPECT_NE(worker.taskThread, GetCurrentThreadId());
 }
 
@@ -105,7 +107,7 @@ TEST_F(ThreadHandlerTest, AnAbandonedTaskIsSilentAndTheNextOneRuns) {
     handler->Post(&Worker::Abandon, &worker, 1);
     handler->Post(&Worker::Task, &worker, 2);
     WaitUntilIdle();
-    EXPECT_EQ(worker.Log(), (std::vector<std::string>{"start 2", "end 2", "start 0", "end 0"}));
+    EXPECT_EQ(worker.Log(), (std::vector<std::string>{"start 2", "end 2"}));
     EXPECT_EQ(Robot::FindTopLevelWindow(L"Error"), nullptr);
 }
 
@@ -118,13 +120,23 @@ TEST_F(ThreadHandlerTest, AnyOtherExceptionShowsTheErrorBoxAndTheThreadServesLat
               L"Unhandled exception. Application termination is highly recommended.");
     EXPECT_EQ(Robot::MessageBoxIcon(box), MB_ICONERROR);
     EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
-    Robot::PressMessageBoxButton(box, IDOK);
+    EXPECT_TRUE(Robot::PressMessageBoxButton(box, IDOK));
 
     // The queue stopped at the failure: the task behind it waits for the next wake-up of the thread.
     Sleep(100);
     EXPECT_TRUE(worker.Log().empty());
     WaitUntilIdle();
-    EXPECT_EQ(worker.Log(), (std::vector<std::string>{"start 2", "end 2", "start 0", "end 0"}));
+    EXPECT_EQ(worker.Log(), (std::vector<std::string>{"start 2", "end 2"}));
+}
+
+TEST_F(ThreadHandlerTest, ASecondStartKeepsTheOneThreadThereIs) {
+    CWinThread* const thread = handler->Start();
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(handler->Start(), thread);
+    thread->ResumeThread();
+    handler->Post(&Worker::Task, &worker, 1);
+    WaitUntilIdle();
+    EXPECT_EQ(worker.Log(), (std::vector<std::string>{"start 1", "end 1"}));
 }
 
 TEST_F(ThreadHandlerTest, DestroyingAnIdleHandlerReturnsAtOnce) {

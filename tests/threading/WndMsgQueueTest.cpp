@@ -2,12 +2,11 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <map>
 #include <new>
 #include <string>
+#include <vector>
 
-#include "RecordingWindow.h"
-#include "platform/base/Threads.h"
+#include "LogWindow.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/CWnd.h"
 #include "threading/RegisteredMessages.h"
@@ -50,6 +49,15 @@ using Threading::UM_DONE;
 using Threading::UM_SET_DISPLAY_STRING;
 using Threading::WND_MSG;
 
+// The wParam of every UM_DONE the window got, in order.
+std::vector<WPARAM> DoneValues(const LogWindow& window) {
+    std::vector<WPARAM> values;
+    for (const Received& received : window.Log().Only(UM_DONE)) {
+        values.push_back(received.wParam);
+    }
+    return values;
+}
+
 TEST(RegisteredMessages, HaveTheirFixedNamesAndDistinctNumbers) {
     EXPECT_EQ(UM_SET_DISPLAY_STRING,
               RegisterWindowMessageW(L"UM_SET_DISPLAY_STRING-{F104D146-2E3F-4d35-9A07-1BCE83D4A0C9}"));
@@ -65,93 +73,85 @@ TEST(RegisteredMessages, HaveTheirFixedNamesAndDistinctNumbers) {
     EXPECT_NE(UM_SET_DISPLAY_STRING, valueChanged);
 }
 
-TEST(WndMsgQueue, DeliversOnlyInTheMainThreadsLoopInPostingOrder) {
-    RecordingWindow window;
+TEST(WndMsgQueue, DeliversOnlyInTheMainThreadsLoopOnTheMainThread) {
+    LogWindow window;
     WndMsgQueue::Post(new WND_MSG(window.Handle(), UM_DONE, 1, 0));
     WndMsgQueue::Post(nullptr);
-    HANDLE const poster = CreateThread(
-        nullptr, 0,
-        [](LPVOID hwnd) -> DWORD {
-            WndMsgQueue::Post(new WND_MSG(static_cast<HWND>(hwnd), UM_DONE, 2, 0));
+    {
+        TestThread poster([&] {
+            WndMsgQueue::Post(new WND_MSG(window.Handle(), UM_DONE, 2, 0));
             // This thread's own loop must not deliver anything.
-            PumpMessagesFor(20);
-            return 0;
-        },
-        window.Handle(), 0, nullptr);
-    WaitForSingleObject(poster, INFINITE);
-    CloseHandle(poster);
-    WndMsgQueue::Post(new WND_MSG(window.Handle(), UM_DONE, 3, 0));
-
+            PumpFor(20);
+        });
+    }
     // Not pumping: nothing arrives, however long the main thread is busy.
     Sleep(50);
-    EXPECT_TRUE(window.Messages().empty());
+    EXPECT_TRUE(DoneValues(window).empty());
 
-    PumpMessagesFor(2);
-    ASSERT_EQ(window.Messages().size(), 3u);
-    for (std::size_t index = 0; index < 3; ++index) {
-        EXPECT_EQ(window.Messages()[index].wParam, index + 1);
-        EXPECT_EQ(window.Messages()[index].thread, GetCurrentThreadId());
+    PumpFor(2);
+    EXPECT_EQ(DoneValues(window), (std::vector<WPARAM>{1, 2}));
+    for (const Received& received : window.Log().Only(UM_DONE)) {
+        EXPECT_EQ(received.thread, GetCurrentThreadId());
+    }
+}
+
+TEST(WndMsgQueue, RecordsOfTwoThreadsArriveInTheOrderOfTheirPosts) {
+    LogWindow window;
+    HANDLE const turns[] = {CreateEventW(nullptr, FALSE, TRUE, nullptr),
+                            CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    // Each thread posts when it is its turn, then hands the turn to the other one.
+    auto alternate = [&](int self, WPARAM first) {
+        for (WPARAM value = first; value < 10; value += 2) {
+            WaitForSingleObject(turns[self], INFINITE);
+            WndMsgQueue::Post(new WND_MSG(window.Handle(), UM_DONE, value, 0));
+            SetEvent(turns[1 - self]);
+        }
+    };
+    {
+        TestThread even([&] { alternate(0, 0); });
+        TestThread odd([&] { alternate(1, 1); });
+    }
+    PumpFor(2);
+    EXPECT_EQ(DoneValues(window), (std::vector<WPARAM>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    for (HANDLE turn : turns) {
+        CloseHandle(turn);
     }
 }
 
 TEST(WndMsgQueue, ARecordWithoutAWindowReachesTheApplicationsMainWindow) {
-    RecordingWindow window;
+    LogWindow window;
     CWnd mainWnd;
     mainWnd.Attach(window.Handle());
     {
         CWinApp app;
         app.m_pMainWnd = &mainWnd;
         WndMsgQueue::Post(new WND_MSG(nullptr, UM_DONE, 7, 0));
-        PumpMessagesFor(2);
+        PumpFor(2);
     }
-    ASSERT_EQ(window.Messages().size(), 1u);
-    EXPECT_EQ(window.Messages()[0].message, UM_DONE);
-    EXPECT_EQ(window.Messages()[0].wParam, 7u);
+    EXPECT_EQ(DoneValues(window), (std::vector<WPARAM>{7}));
 }
 
-TEST(WndMsgQueue, ALogLineForAWindowThatIsGoneIsFreed) {
+TEST(WndMsgQueue, ALogLineForAWindowThatIsGoneIsFreedAndOtherPayloadsAreLeftAlone) {
     HWND gone = nullptr;
     {
-        RecordingWindow window;
+        LogWindow window;
         gone = window.Handle();
     }
+    // What a UM_DONE's lParam points to is none of the queue's business.
+    auto* other = new std::wstring(L"not a payload");
+    watchedAllocation = other;
+    WndMsgQueue::Post(new WND_MSG(gone, UM_DONE, 0, reinterpret_cast<LPARAM>(other)));
+    PumpFor(2);
+    EXPECT_FALSE(watchedAllocationFreed);
+    delete other;
+    watchedAllocationFreed = false;
+
     auto* line = new std::wstring(L"lost line");
     watchedAllocation = line;
     WndMsgQueue::Post(new WND_MSG(gone, UM_SET_DISPLAY_STRING, 0, reinterpret_cast<LPARAM>(line)));
-    PumpMessagesFor(2);
+    PumpFor(2);
     EXPECT_TRUE(watchedAllocationFreed);
     watchedAllocation = nullptr;
-}
-
-TEST(WndMsgQueue, RecordsFromManyThreadsAllArriveAndEachThreadsStayInOrder) {
-    RecordingWindow window;
-    constexpr int perThread = 200;
-    auto postMany = [](LPVOID parameter) -> DWORD {
-        auto* hwnd = static_cast<HWND>(parameter);
-        const WPARAM base = GetCurrentThreadId() * 1000;
-        for (int index = 0; index < perThread; ++index) {
-            WndMsgQueue::Post(new WND_MSG(hwnd, UM_DONE, base + index, 0));
-        }
-        return 0;
-    };
-    HANDLE const threads[] = {CreateThread(nullptr, 0, postMany, window.Handle(), 0, nullptr),
-                              CreateThread(nullptr, 0, postMany, window.Handle(), 0, nullptr)};
-    // Deliveries go on while the threads post.
-    PumpMessagesFor(5);
-    WaitForMultipleObjects(1, &threads[0], FALSE, INFINITE);
-    WaitForMultipleObjects(1, &threads[1], FALSE, INFINITE);
-    PumpMessagesFor(2);
-    for (HANDLE thread : threads) {
-        CloseHandle(thread);
-    }
-    std::map<WPARAM, WPARAM> nextPerThread;
-    std::size_t count = 0;
-    for (const auto& message : window.Messages()) {
-        const WPARAM thread = message.wParam / 1000;
-        EXPECT_EQ(message.wParam % 1000, nextPerThread[thread]++);
-        ++count;
-    }
-    EXPECT_EQ(count, 2u * perThread);
 }
 
 } // namespace
