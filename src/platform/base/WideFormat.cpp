@@ -32,7 +32,7 @@ constexpr std::array<std::pair<std::wstring_view, Length>, 6> lengthModifiers = 
     {L"z", Length::Other},
 }};
 
-struct Spec {
+struct Directive {
     std::size_t start = 0; // where the '%' is, for the messages
     bool leftAlign = false;
     bool plus = false;
@@ -137,7 +137,7 @@ public:
                 result.push_back(L'%');
                 ++position;
             } else {
-                Convert(ParseSpec(percent));
+                Convert(ParseDirective(percent));
             }
         }
         result.append(format.substr(position));
@@ -147,58 +147,58 @@ public:
 private:
     wchar_t Peek() const { return position < format.size() ? format[position] : L'\0'; }
 
-    [[noreturn]] void Reject(const Spec& spec, const std::string& reason) const {
-        throw std::invalid_argument("FormatW: " + reason + " at position " + std::to_string(spec.start) +
+    [[noreturn]] void Reject(const Directive& directive, const std::string& reason) const {
+        throw std::invalid_argument("FormatW: " + reason + " at position " + std::to_string(directive.start) +
                                     " of \"" + WideToAnsi(format) + "\"");
     }
 
-    Spec ParseSpec(std::size_t start) {
-        Spec spec;
-        spec.start = start;
-        ParseFlags(spec);
-        spec.width = ParseCount(spec, "width");
-        if (spec.width && *spec.width < 0) {
+    Directive ParseDirective(std::size_t start) {
+        Directive directive;
+        directive.start = start;
+        ParseFlags(directive);
+        directive.width = ParseCount(directive, "width");
+        if (directive.width && *directive.width < 0) {
             // A negative width taken from an argument means left alignment, as in printf.
-            spec.leftAlign = true;
-            spec.width = -*spec.width;
+            directive.leftAlign = true;
+            directive.width = -*directive.width;
         }
         if (Peek() == L'.') {
             ++position;
-            spec.precision = ParseCount(spec, "precision").value_or(0);
-            if (*spec.precision < 0) {
-                spec.precision.reset();
+            directive.precision = ParseCount(directive, "precision").value_or(0);
+            if (*directive.precision < 0) {
+                directive.precision.reset();
             }
         }
-        spec.length = ParseLength();
+        directive.length = ParseLength();
         if (position >= format.size()) {
-            Reject(spec, "unfinished conversion");
+            Reject(directive, "unfinished conversion");
         }
         const wchar_t conversion = Peek();
         if (conversions.find(conversion) == std::wstring_view::npos) {
-            Reject(spec, "unknown conversion '" + WideToAnsi(std::wstring(1, conversion)) + "'");
+            Reject(directive, "unknown conversion '" + WideToAnsi(std::wstring(1, conversion)) + "'");
         }
         ++position;
-        spec.conversion = conversion;
-        return spec;
+        directive.conversion = conversion;
+        return directive;
     }
 
-    void ParseFlags(Spec& spec) {
+    void ParseFlags(Directive& directive) {
         for (;; ++position) {
             switch (Peek()) {
             case L'-':
-                spec.leftAlign = true;
+                directive.leftAlign = true;
                 break;
             case L'+':
-                spec.plus = true;
+                directive.plus = true;
                 break;
             case L' ':
-                spec.space = true;
+                directive.space = true;
                 break;
             case L'0':
-                spec.zeroPad = true;
+                directive.zeroPad = true;
                 break;
             case L'#':
-                spec.alternate = true;
+                directive.alternate = true;
                 break;
             default:
                 return;
@@ -207,17 +207,17 @@ private:
     }
 
     // Digits, or * for the next argument, which must be an integer.
-    std::optional<int> ParseCount(const Spec& spec, const std::string& what) {
+    std::optional<int> ParseCount(const Directive& directive, const std::string& what) {
         if (Peek() == L'*') {
             ++position;
-            const FormatArg& arg = NextArg(spec);
+            const FormatArg& arg = NextArg(directive);
             const auto* number = std::get_if<FormatArg::Integer>(&arg.Get());
             if (!number) {
-                Reject(spec, std::string("the ") + what + " '*' takes an integer, not " + KindName(arg));
+                Reject(directive, std::string("the ") + what + " '*' takes an integer, not " + KindName(arg));
             }
             // INT_MIN is excluded so that a negative width can be turned into its magnitude.
             if (!InRange(*number, -INT_MAX, INT_MAX)) {
-                Reject(spec, "the " + what + " " + ValueText(*number) + " is out of range");
+                Reject(directive, "the " + what + " " + ValueText(*number) + " is out of range");
             }
             return number->isSigned ? static_cast<int>(SignedValue(*number))
                                     : static_cast<int>(UnsignedValue(*number));
@@ -229,7 +229,7 @@ private:
         for (; Peek() >= L'0' && Peek() <= L'9'; ++position) {
             value = value * 10 + (Peek() - L'0');
             if (value > INT_MAX) {
-                Reject(spec, "the " + what + " is out of range");
+                Reject(directive, "the " + what + " is out of range");
             }
         }
         return static_cast<int>(value);
@@ -245,57 +245,57 @@ private:
         return Length::None;
     }
 
-    const FormatArg& NextArg(const Spec& spec) {
+    const FormatArg& NextArg(const Directive& directive) {
         if (nextArg >= args.size()) {
-            Reject(spec, "too few arguments (" + std::to_string(args.size()) + " given)");
+            Reject(directive, "too few arguments (" + std::to_string(args.size()) + " given)");
         }
         return args[nextArg++];
     }
 
-    void Convert(const Spec& spec) {
-        const FormatArg& arg = NextArg(spec);
-        switch (spec.conversion) {
+    void Convert(const Directive& directive) {
+        const FormatArg& arg = NextArg(directive);
+        switch (directive.conversion) {
         case L'd':
         case L'i':
-            FormatInteger(spec, arg, true);
+            FormatInteger(directive, arg, true);
             break;
         case L'u':
         case L'x':
         case L'X':
         case L'o':
-            FormatInteger(spec, arg, false);
+            FormatInteger(directive, arg, false);
             break;
         case L'c':
         case L'C':
-            Pad(spec, FormatCharacter(spec, arg));
+            Pad(directive, FormatCharacter(directive, arg));
             break;
         case L's':
         case L'S':
-            Pad(spec, FormatString(spec, arg));
+            Pad(directive, FormatString(directive, arg));
             break;
         case L'p':
-            FormatPointer(spec, arg);
+            FormatPointer(directive, arg);
             break;
         default:
-            FormatFloating(spec, arg);
+            FormatFloating(directive, arg);
             break;
         }
     }
 
-    std::string Written(const Spec& spec) const {
-        return WideToAnsi(format.substr(spec.start, position - spec.start));
+    std::string Written(const Directive& directive) const {
+        return WideToAnsi(format.substr(directive.start, position - directive.start));
     }
 
-    [[noreturn]] void RejectArgument(const Spec& spec, const FormatArg& arg) const {
-        Reject(spec, "argument " + std::to_string(nextArg) + " is " + KindName(arg) +
-                         ", which does not fit " + Written(spec));
+    [[noreturn]] void RejectArgument(const Directive& directive, const FormatArg& arg) const {
+        Reject(directive, "argument " + std::to_string(nextArg) + " is " + KindName(arg) +
+                              ", which does not fit " + Written(directive));
     }
 
     // %s and %c are wide unless h makes them narrow; %S and %C narrow unless l makes them wide.
-    bool IsWideText(const Spec& spec) const {
-        switch (spec.length) {
+    bool IsWideText(const Directive& directive) const {
+        switch (directive.length) {
         case Length::None:
-            return spec.conversion == L'c' || spec.conversion == L's';
+            return directive.conversion == L'c' || directive.conversion == L's';
         case Length::Short:
             return false;
         case Length::Long:
@@ -303,25 +303,25 @@ private:
         case Length::Other:
             break;
         }
-        Reject(spec, "the length modifier does not apply to " + Written(spec));
+        Reject(directive, "the length modifier does not apply to " + Written(directive));
     }
 
-    std::wstring FormatCharacter(const Spec& spec, const FormatArg& arg) const {
+    std::wstring FormatCharacter(const Directive& directive, const FormatArg& arg) const {
         const std::optional<FormatArg::Integer> number = IntegerOf(arg);
         if (!number) {
-            RejectArgument(spec, arg);
+            RejectArgument(directive, arg);
         }
         wchar_t character = 0;
-        if (const auto* wide = std::get_if<wchar_t>(&arg.Get()); wide && IsWideText(spec)) {
+        if (const auto* wide = std::get_if<wchar_t>(&arg.Get()); wide && IsWideText(directive)) {
             character = *wide;
-        } else if (IsWideText(spec)) {
+        } else if (IsWideText(directive)) {
             if (!InRange(*number, 0, lastWideUnit)) {
-                Reject(spec, "the character value " + ValueText(*number) + " is not a UTF-16 code unit");
+                Reject(directive, "the character value " + ValueText(*number) + " is not a UTF-16 code unit");
             }
             character = static_cast<wchar_t>(number->bits);
         } else {
             if (!InRange(*number, lowestByte, highestByte)) {
-                Reject(spec, "the character value " + ValueText(*number) + " is not a byte");
+                Reject(directive, "the character value " + ValueText(*number) + " is not a byte");
             }
             character = AnsiToWide(std::string(1, static_cast<char>(number->bits)))[0];
         }
@@ -329,52 +329,53 @@ private:
         return character == 0 ? std::wstring() : std::wstring(1, character);
     }
 
-    std::wstring FormatString(const Spec& spec, const FormatArg& arg) const {
-        const bool wide = IsWideText(spec);
+    std::wstring FormatString(const Directive& directive, const FormatArg& arg) const {
+        const bool wide = IsWideText(directive);
         return std::visit(
             Overloaded{
                 [&](FormatArg::WideCString text) -> std::wstring {
                     if (!wide) {
-                        RejectArgument(spec, arg);
+                        RejectArgument(directive, arg);
                     }
-                    return text.text ? std::wstring(text.text, BoundedLength(text.text, spec.precision))
-                                     : std::wstring(Truncated(nullText, spec.precision));
+                    return text.text ? std::wstring(text.text, BoundedLength(text.text, directive.precision))
+                                     : std::wstring(Truncated(nullText, directive.precision));
                 },
                 [&](std::wstring_view text) -> std::wstring {
                     if (!wide) {
-                        RejectArgument(spec, arg);
+                        RejectArgument(directive, arg);
                     }
-                    return std::wstring(Truncated(text, spec.precision));
+                    return std::wstring(Truncated(text, directive.precision));
                 },
                 [&](FormatArg::NarrowCString text) -> std::wstring {
                     if (wide) {
-                        RejectArgument(spec, arg);
+                        RejectArgument(directive, arg);
                     }
-                    return text.text ? AnsiToWide(std::string_view(text.text,
-                                                                   BoundedLength(text.text, spec.precision)))
-                                     : std::wstring(Truncated(nullText, spec.precision));
+                    return text.text ? AnsiToWide(std::string_view(
+                                           text.text, BoundedLength(text.text, directive.precision)))
+                                     : std::wstring(Truncated(nullText, directive.precision));
                 },
                 [&](std::string_view text) -> std::wstring {
                     if (wide) {
-                        RejectArgument(spec, arg);
+                        RejectArgument(directive, arg);
                     }
-                    return AnsiToWide(
-                        spec.precision ? text.substr(0, static_cast<std::size_t>(*spec.precision)) : text);
+                    return AnsiToWide(directive.precision
+                                          ? text.substr(0, static_cast<std::size_t>(*directive.precision))
+                                          : text);
                 },
-                [&](const auto&) -> std::wstring { RejectArgument(spec, arg); },
+                [&](const auto&) -> std::wstring { RejectArgument(directive, arg); },
             },
             arg.Get());
     }
 
     // Text and characters are padded with blanks, never zeros, as the C library does.
-    void Pad(const Spec& spec, const std::wstring& text) {
-        const std::size_t width = spec.width ? static_cast<std::size_t>(*spec.width) : 0;
+    void Pad(const Directive& directive, const std::wstring& text) {
+        const std::size_t width = directive.width ? static_cast<std::size_t>(*directive.width) : 0;
         const std::size_t padding = width > text.size() ? width - text.size() : 0;
-        if (!spec.leftAlign) {
+        if (!directive.leftAlign) {
             result.append(padding, L' ');
         }
         result.append(text);
-        if (spec.leftAlign) {
+        if (directive.leftAlign) {
             result.append(padding, L' ');
         }
     }
@@ -382,26 +383,26 @@ private:
     // The C library formats the numbers; its format is rebuilt from the parsed pieces with the width and
     // precision passed as arguments.
     template <class Value>
-    void AppendPrinted(const Spec& spec, const std::string& lengthAndConversion, bool withFlags,
+    void AppendPrinted(const Directive& directive, const std::string& lengthAndConversion, bool withFlags,
                        Value value) {
         std::string narrowFormat = "%";
-        if (spec.leftAlign) {
+        if (directive.leftAlign) {
             narrowFormat += '-';
         }
         if (withFlags) {
-            narrowFormat += std::string(spec.plus ? "+" : "") + (spec.space ? " " : "") +
-                            (spec.zeroPad ? "0" : "") + (spec.alternate ? "#" : "");
+            narrowFormat += std::string(directive.plus ? "+" : "") + (directive.space ? " " : "") +
+                            (directive.zeroPad ? "0" : "") + (directive.alternate ? "#" : "");
         }
-        narrowFormat += (spec.precision ? "*.*" : "*") + lengthAndConversion;
-        const int width = spec.width.value_or(0);
+        narrowFormat += (directive.precision ? "*.*" : "*") + lengthAndConversion;
+        const int width = directive.width.value_or(0);
         const auto print = [&](char* buffer, std::size_t size) {
-            return spec.precision
-                       ? std::snprintf(buffer, size, narrowFormat.c_str(), width, *spec.precision, value)
+            return directive.precision
+                       ? std::snprintf(buffer, size, narrowFormat.c_str(), width, *directive.precision, value)
                        : std::snprintf(buffer, size, narrowFormat.c_str(), width, value);
         };
         const int length = print(nullptr, 0);
         if (length < 0) {
-            Reject(spec, "the number cannot be formatted");
+            Reject(directive, "the number cannot be formatted");
         }
         std::string printed(static_cast<std::size_t>(length) + 1, '\0');
         print(printed.data(), printed.size());
@@ -409,38 +410,38 @@ private:
         result.append(WidenAscii(printed));
     }
 
-    void FormatInteger(const Spec& spec, const FormatArg& arg, bool asSigned) {
+    void FormatInteger(const Directive& directive, const FormatArg& arg, bool asSigned) {
         const std::optional<FormatArg::Integer> number = IntegerOf(arg);
         if (!number) {
-            RejectArgument(spec, arg);
+            RejectArgument(directive, arg);
         }
-        const std::string conversion = "ll" + WideToAnsi(std::wstring(1, spec.conversion));
+        const std::string conversion = "ll" + WideToAnsi(std::wstring(1, directive.conversion));
         if (asSigned) {
-            AppendPrinted(spec, conversion, true, SignedValue(*number));
+            AppendPrinted(directive, conversion, true, SignedValue(*number));
         } else {
-            AppendPrinted(spec, conversion, true, UnsignedValue(*number));
+            AppendPrinted(directive, conversion, true, UnsignedValue(*number));
         }
     }
 
-    void FormatFloating(const Spec& spec, const FormatArg& arg) {
+    void FormatFloating(const Directive& directive, const FormatArg& arg) {
         const auto* number = std::get_if<double>(&arg.Get());
         if (!number) {
-            RejectArgument(spec, arg);
+            RejectArgument(directive, arg);
         }
-        AppendPrinted(spec, WideToAnsi(std::wstring(1, spec.conversion)), true, *number);
+        AppendPrinted(directive, WideToAnsi(std::wstring(1, directive.conversion)), true, *number);
     }
 
-    void FormatPointer(const Spec& spec, const FormatArg& arg) {
+    void FormatPointer(const Directive& directive, const FormatArg& arg) {
         const void* const pointer =
             std::visit(Overloaded{
                            [](const void* address) { return address; },
                            [](FormatArg::WideCString text) -> const void* { return text.text; },
                            [](FormatArg::NarrowCString text) -> const void* { return text.text; },
-                           [&](const auto&) -> const void* { RejectArgument(spec, arg); },
+                           [&](const auto&) -> const void* { RejectArgument(directive, arg); },
                        },
                        arg.Get());
         // Only the alignment applies to a pointer; the C library leaves the other flags undefined for it.
-        Spec plain = spec;
+        Directive plain = directive;
         plain.precision.reset();
         AppendPrinted(plain, "p", false, pointer);
     }

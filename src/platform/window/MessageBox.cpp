@@ -29,27 +29,28 @@ std::wstring DefaultCaptionText() {
     return caption.text;
 }
 
-struct ButtonSpec {
+struct ButtonDefinition {
     int id;
     LPCWSTR text;
 };
 
-std::optional<std::vector<ButtonSpec>> ButtonsFor(UINT type) {
+std::optional<std::vector<ButtonDefinition>> ButtonsFor(UINT type) {
     switch (type & MB_TYPEMASK) {
     case MB_OK:
-        return std::vector<ButtonSpec>{{IDOK, L"OK"}};
+        return std::vector<ButtonDefinition>{{IDOK, L"OK"}};
     case MB_OKCANCEL:
-        return std::vector<ButtonSpec>{{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
+        return std::vector<ButtonDefinition>{{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
     case MB_ABORTRETRYIGNORE:
-        return std::vector<ButtonSpec>{{IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}};
+        return std::vector<ButtonDefinition>{
+            {IDABORT, L"&Abort"}, {IDRETRY, L"&Retry"}, {IDIGNORE, L"&Ignore"}};
     case MB_YESNOCANCEL:
-        return std::vector<ButtonSpec>{{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
+        return std::vector<ButtonDefinition>{{IDYES, L"&Yes"}, {IDNO, L"&No"}, {IDCANCEL, L"Cancel"}};
     case MB_YESNO:
-        return std::vector<ButtonSpec>{{IDYES, L"&Yes"}, {IDNO, L"&No"}};
+        return std::vector<ButtonDefinition>{{IDYES, L"&Yes"}, {IDNO, L"&No"}};
     case MB_RETRYCANCEL:
-        return std::vector<ButtonSpec>{{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
+        return std::vector<ButtonDefinition>{{IDRETRY, L"&Retry"}, {IDCANCEL, L"Cancel"}};
     case MB_CANCELTRYCONTINUE:
-        return std::vector<ButtonSpec>{
+        return std::vector<ButtonDefinition>{
             {IDCANCEL, L"Cancel"}, {IDTRYAGAIN, L"&Try Again"}, {IDCONTINUE, L"&Continue"}};
     default:
         return std::nullopt;
@@ -135,7 +136,7 @@ HWND CreateChild(HWND box, LPCWSTR className, LPCWSTR text, DWORD style, const R
 // One shown box. Its window's procedure answers the buttons and leaves everything else to the dialog class.
 class ShownBox {
 public:
-    ShownBox(HWND box, HWND owner, std::vector<ButtonSpec> choices)
+    ShownBox(HWND box, HWND owner, std::vector<ButtonDefinition> choices)
         : box(box), owner(owner), buttons(std::move(choices)) {
         // Esc and the close box answer Cancel where there is one, and OK for a lone OK button; else nothing.
         if (HasButton(IDCANCEL)) {
@@ -180,7 +181,7 @@ private:
 
     bool HasButton(int id) const {
         return std::any_of(buttons.begin(), buttons.end(),
-                           [id](const ButtonSpec& button) { return button.id == id; });
+                           [id](const ButtonDefinition& button) { return button.id == id; });
     }
 
     void Answer(int id) {
@@ -192,7 +193,7 @@ private:
 
     HWND const box;
     HWND const owner;
-    const std::vector<ButtonSpec> buttons;
+    const std::vector<ButtonDefinition> buttons;
     int cancelAnswer = 0;
     WNDPROC dialogProcedure = nullptr;
     bool disabledOwner = false;
@@ -212,7 +213,7 @@ struct BoxContent {
     std::wstring caption;
     // Null for a box without an icon.
     LPCWSTR icon;
-    std::vector<ButtonSpec> buttons;
+    std::vector<ButtonDefinition> buttons;
     std::size_t defaultButton;
 };
 
@@ -235,7 +236,7 @@ void CreateBoxChildren(HWND box, const BoxContent& content, const Layout& layout
     }
     CreateChild(box, L"Static", content.text.c_str(), SS_LEFT | SS_NOPREFIX, layout.text, messageBoxTextId);
     for (std::size_t index = 0; index < content.buttons.size(); ++index) {
-        const ButtonSpec& button = content.buttons[index];
+        const ButtonDefinition& button = content.buttons[index];
         CreateChild(box, L"Button", button.text,
                     WS_TABSTOP | (index == content.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
                     layout.buttons[index], button.id);
