@@ -125,8 +125,14 @@ std::shared_ptr<KernelObject> Kernel::Find(HANDLE handle) const {
     return found == handles.end() ? nullptr : found->second;
 }
 
-bool Kernel::Erase(HANDLE handle) {
-    return handles.erase(handle) == 1;
+std::shared_ptr<KernelObject> Kernel::Erase(HANDLE handle) {
+    const auto found = handles.find(handle);
+    if (found == handles.end()) {
+        return nullptr;
+    }
+    std::shared_ptr<KernelObject> object = std::move(found->second);
+    handles.erase(found);
+    return object;
 }
 
 DWORD Kernel::Wait(std::unique_lock<std::mutex>& lock, std::span<KernelObject* const> objects,

@@ -72,7 +72,9 @@ public:
 
     HANDLE Insert(std::shared_ptr<KernelObject> object);
     std::shared_ptr<KernelObject> Find(HANDLE handle) const;
-    bool Erase(HANDLE handle);
+    // The object, or null for a handle that is not one; the caller lets go of it after the lock, so that
+    // its destructor may make platform calls.
+    std::shared_ptr<KernelObject> Erase(HANDLE handle);
 
     // Returns WAIT_OBJECT_0 + index of the first signalled object, or WAIT_TIMEOUT. A signal is handed to
     // the waiters at the moment it is given, first come first served, as Windows does: a second SetEvent of

@@ -92,8 +92,12 @@ BOOL ResetEvent(HANDLE event) {
 
 BOOL CloseHandle(HANDLE object) {
     Kernel& kernel = Kernel::Get();
-    auto lock = kernel.Lock();
-    if (!kernel.Erase(object)) {
+    std::shared_ptr<KernelObject> closed;
+    {
+        auto lock = kernel.Lock();
+        closed = kernel.Erase(object);
+    }
+    if (!closed) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
