@@ -1,0 +1,78 @@
+#pragma once
+// The USB host back-end: what the SetupAPI, CreateFileW and WinUSB calls of this folder stand on. One
+// back-end serves the whole process (SetHost, CurrentHost). EmptyUsbHost.h, a host with no devices, is the
+// smallest one; sim/SimUsbHost.h holds simulated amplifiers.
+//
+// The contract, for every back-end:
+// - Any thread may call any operation, and several threads may call at once: the installer's worker
+//   opens, writes and sends control requests while its receive thread reads the same device.
+// - An operation may block only through platform waits (Synchronization.h, Sleep), never on the wall
+//   clock or an operating-system primitive held across a wait, so that virtual time sees the blocked thread
+//   and can move on.
+// - Failures are Windows error codes (WinError.h), returned as the result; ERROR_SUCCESS otherwise. The
+//   calls above turn them into the calling thread's last error.
+// - A UsbDevice may be destroyed on any thread, possibly while the platform's own lock is held (a wait
+//   on a handle that another thread closes meanwhile holds the last reference): its destructor must make
+//   no platform call.
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+#include "platform/usb/SetupApi.h"
+#include "platform/usb/WinUsb.h"
+
+namespace platform::usb {
+
+// One opened device interface. The calls have checked handles and arguments before they reach it: pipe
+// ids name a pipe of the interface in the right direction, buffers are not empty.
+class UsbDevice {
+public:
+    virtual ~UsbDevice() = default;
+
+    // The 18 bytes of the device descriptor. ERROR_DEVICE_NOT_CONNECTED once unplugged.
+    virtual DWORD DeviceDescriptor(std::array<BYTE, 18>& descriptor) = 0;
+    // Alternate setting 0 of the interface: its descriptor and one entry per endpoint, in endpoint order.
+    // ERROR_DEVICE_NOT_CONNECTED once unplugged.
+    virtual DWORD QueryInterface(USB_INTERFACE_DESCRIPTOR& descriptor,
+                                 std::vector<WINUSB_PIPE_INFORMATION>& pipes) = 0;
+    // A control transfer with the setup packet and its data stage in `data` (setup.Length bytes). Returns
+    // at once; ERROR_GEN_FAILURE when the device stalls the request, ERROR_DEVICE_NOT_CONNECTED once
+    // unplugged.
+    virtual DWORD ControlTransfer(const WINUSB_SETUP_PACKET& setup, std::span<BYTE> data,
+                                  ULONG& transferred) = 0;
+    // One packet from the IN pipe (at most buffer.size() bytes of it; the rest stays for the next read).
+    // Blocks until a packet has arrived, for at most `timeout` milliseconds (0: no limit), then returns
+    // ERROR_SEM_TIMEOUT. Returns ERROR_DEVICE_NOT_CONNECTED as soon as the device is unplugged, also while
+    // the read is waiting.
+    virtual DWORD ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) = 0;
+    // Bytes to the OUT pipe, of any length. Blocks until the device has taken the last packet.
+    // ERROR_DEVICE_NOT_CONNECTED when the device is unplugged before or while it takes them.
+    virtual DWORD WritePipe(UCHAR pipeId, std::span<const BYTE> bytes, ULONG& transferred) = 0;
+};
+
+class UsbHost {
+public:
+    virtual ~UsbHost() = default;
+
+    // The device paths of the present interfaces of the class, in a stable order: a device keeps its place
+    // relative to the others while it stays plugged in. Never blocks.
+    virtual std::vector<std::wstring> InterfacePaths(const GUID& interfaceClass) = 0;
+    // Opens the interface with that path (compared without regard to case, as Windows does). Null with
+    // ERROR_FILE_NOT_FOUND for a path that names no present interface, ERROR_ACCESS_DENIED for a device
+    // that another program holds. Never blocks.
+    virtual std::shared_ptr<UsbDevice> Open(const std::wstring& path, DWORD& error) = 0;
+};
+
+// Makes `host` the process's host for every call from now on; devices opened before stay with the host
+// that opened them. Null goes back to the default, made afresh at the next use.
+void SetHost(std::shared_ptr<UsbHost> host);
+// The process's host. The default is the simulated host with the amplifiers that the environment variable
+// AMP_SIM describes (none when it is not set); a description that cannot be read is reported on stderr
+// and gives a host with no amplifiers.
+std::shared_ptr<UsbHost> CurrentHost();
+
+} // namespace platform::usb

@@ -1,0 +1,171 @@
+#include "platform/usb/sim/SimPort.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/base/PlatformClock.h"
+#include "platform/base/Threads.h"
+#include "platform/base/WinError.h"
+
+namespace platform::usb {
+
+SimPort::SimPort(std::wstring path, ::sim::Amplifier amplifier)
+    : path(std::move(path)), amplifier(std::move(amplifier)) {}
+
+bool SimPort::IsPlugged() {
+    std::lock_guard lock(mutex);
+    return amplifier.IsPlugged();
+}
+
+DWORD SimPort::CheckOpen() {
+    std::lock_guard lock(mutex);
+    if (!amplifier.IsPlugged()) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    return amplifier.GetFaults().busy ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
+void SimPort::Unplug() {
+    {
+        std::lock_guard lock(mutex);
+        if (amplifier.IsPlugged()) {
+            amplifier.Unplug(GetTickCount64());
+        }
+    }
+    signal.Set();
+}
+
+void SimPort::Access(const std::function<void(::sim::Amplifier&)>& action) {
+    {
+        std::lock_guard lock(mutex);
+        action(amplifier);
+    }
+    signal.Set();
+}
+
+DWORD SimPort::DeviceDescriptor(std::array<BYTE, 18>& descriptor) {
+    std::lock_guard lock(mutex);
+    if (!amplifier.IsPlugged()) {
+        return ERROR_DEVICE_NOT_CONNECTED;
+    }
+    descriptor = amplifier.DeviceDescriptor();
+    return ERROR_SUCCESS;
+}
+
+DWORD SimPort::QueryInterface(USB_INTERFACE_DESCRIPTOR& descriptor,
+                              std::vector<WINUSB_PIPE_INFORMATION>& pipes) {
+    std::lock_guard lock(mutex);
+    if (!amplifier.IsPlugged()) {
+        return ERROR_DEVICE_NOT_CONNECTED;
+    }
+    const ::sim::UsbInterface usbInterface = amplifier.GetInterface();
+    descriptor = USB_INTERFACE_DESCRIPTOR{
+        .bLength = sizeof(USB_INTERFACE_DESCRIPTOR),
+        .bDescriptorType = USB_INTERFACE_DESCRIPTOR_TYPE,
+        .bInterfaceNumber = usbInterface.number,
+        .bAlternateSetting = usbInterface.alternateSetting,
+        .bNumEndpoints = static_cast<UCHAR>(usbInterface.endpoints.size()),
+        .bInterfaceClass = usbInterface.interfaceClass,
+        .bInterfaceSubClass = 0,
+        .bInterfaceProtocol = 0,
+        .iInterface = 0,
+    };
+    pipes.clear();
+    for (const ::sim::Endpoint& endpoint : usbInterface.endpoints) {
+        pipes.push_back(WINUSB_PIPE_INFORMATION{
+            .PipeType = static_cast<USBD_PIPE_TYPE>(endpoint.type),
+            .PipeId = endpoint.address,
+            .MaximumPacketSize = endpoint.maxPacketSize,
+            .Interval = endpoint.interval,
+        });
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD SimPort::ControlTransfer(const WINUSB_SETUP_PACKET& setup, std::span<BYTE>, ULONG& transferred) {
+    transferred = 0;
+    bool accepted = false;
+    {
+        std::lock_guard lock(mutex);
+        if (!amplifier.IsPlugged()) {
+            return ERROR_DEVICE_NOT_CONNECTED;
+        }
+        // The amplifier has no request with a data stage: it stalls any that has one.
+        accepted = amplifier.ControlTransfer(
+            ::sim::SetupPacket{setup.RequestType, setup.Request, setup.Value, setup.Index, setup.Length},
+            GetTickCount64());
+    }
+    // A vendor request may have restarted the controller: a waiting reader looks again.
+    signal.Set();
+    return accepted ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
+}
+
+DWORD SimPort::ReadPipe(UCHAR, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) {
+    transferred = 0;
+    std::optional<std::uint64_t> deadline;
+    for (;;) {
+        std::uint64_t now = 0;
+        std::optional<std::uint64_t> wakeAt;
+        {
+            std::lock_guard lock(mutex);
+            if (!amplifier.IsPlugged()) {
+                return ERROR_DEVICE_NOT_CONNECTED;
+            }
+            // The clock is read under the lock, so that the amplifier never sees time run backwards.
+            now = GetTickCount64();
+            if (!deadline && timeout != 0) {
+                deadline = now + timeout;
+            }
+            if (unread.empty()) {
+                const auto next = amplifier.NextPacketTime();
+                if (next && *next <= now) {
+                    const std::vector<std::uint8_t> packet = amplifier.TakePacket(now);
+                    unread.insert(unread.end(), packet.begin(), packet.end());
+                }
+                wakeAt = next;
+            }
+            if (!unread.empty()) {
+                const std::size_t count = std::min(buffer.size(), unread.size());
+                std::copy_n(unread.begin(), count, buffer.begin());
+                unread.erase(unread.begin(), unread.begin() + static_cast<std::ptrdiff_t>(count));
+                transferred = static_cast<ULONG>(count);
+                return ERROR_SUCCESS;
+            }
+            if (deadline && now >= *deadline) {
+                return ERROR_SEM_TIMEOUT;
+            }
+            if (deadline && (!wakeAt || *deadline < *wakeAt)) {
+                wakeAt = deadline;
+            }
+            // Reset under the lock: whoever changes the amplifier after this look sets it again.
+            signal.Reset();
+        }
+        signal.Wait(wakeAt ? static_cast<DWORD>(*wakeAt - now) : INFINITE, "WinUsb_ReadPipe");
+    }
+}
+
+DWORD SimPort::WritePipe(UCHAR, std::span<const BYTE> bytes, ULONG& transferred) {
+    transferred = 0;
+    std::uint64_t now = 0;
+    std::optional<std::uint64_t> taken;
+    {
+        std::lock_guard lock(mutex);
+        if (!amplifier.IsPlugged()) {
+            return ERROR_DEVICE_NOT_CONNECTED;
+        }
+        now = GetTickCount64();
+        taken = amplifier.Write(bytes, now);
+    }
+    // A reply may be on its way now.
+    signal.Set();
+    if (!taken) {
+        return ERROR_DEVICE_NOT_CONNECTED;
+    }
+    if (*taken > now) {
+        Sleep(static_cast<DWORD>(*taken - now));
+    }
+    transferred = static_cast<ULONG>(bytes.size());
+    return ERROR_SUCCESS;
+}
+
+} // namespace platform::usb

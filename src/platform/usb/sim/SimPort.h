@@ -1,0 +1,48 @@
+#pragma once
+// One simulated amplifier where it is plugged in, as the host's USB stack drives it: the amplifier is
+// passive, so the port reads the platform clock for it and waits until what it announces is due.
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "platform/usb/UsbHost.h"
+#include "platform/usb/sim/DeviceSignal.h"
+#include "sim/Amplifier.h"
+
+namespace platform::usb {
+
+class SimPort final : public UsbDevice {
+public:
+    SimPort(std::wstring path, ::sim::Amplifier amplifier);
+
+    const std::wstring& Path() const { return path; }
+    bool IsPlugged();
+    // ERROR_FILE_NOT_FOUND once unplugged, ERROR_ACCESS_DENIED with the busy fault.
+    DWORD CheckOpen();
+    void Unplug();
+    // Runs the action on the amplifier under its lock, then wakes whoever waits on it, since faults or the
+    // connection may have changed.
+    void Access(const std::function<void(::sim::Amplifier&)>& action);
+
+    DWORD DeviceDescriptor(std::array<BYTE, 18>& descriptor) override;
+    DWORD QueryInterface(USB_INTERFACE_DESCRIPTOR& descriptor,
+                         std::vector<WINUSB_PIPE_INFORMATION>& pipes) override;
+    DWORD ControlTransfer(const WINUSB_SETUP_PACKET& setup, std::span<BYTE> data,
+                          ULONG& transferred) override;
+    DWORD ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) override;
+    DWORD WritePipe(UCHAR pipeId, std::span<const BYTE> bytes, ULONG& transferred) override;
+
+private:
+    const std::wstring path;
+    // Held only for the amplifier's own short calls, never across a wait.
+    std::mutex mutex;
+    ::sim::Amplifier amplifier;
+    // The part of an IN packet that did not fit into the reader's buffer.
+    std::deque<BYTE> unread;
+    // Set whenever something a reader waits for may have changed: a write, an unplug, new faults.
+    DeviceSignal signal;
+};
+
+} // namespace platform::usb

@@ -1,0 +1,123 @@
+#include "platform/usb/sim/SimUsbHost.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <stdexcept>
+
+#include "platform/base/WinError.h"
+#include "platform/usb/sim/SimPort.h"
+#include "resources/firmware/FirmwareImages.h"
+
+namespace platform::usb {
+namespace {
+
+resources::FirmwareImages ImagesOf(const ::sim::AmplifierSetup& setup) {
+    const bool tarn = setup.model == &::sim::Model::Tarn();
+    const std::string& version = setup.firmwareVersion.value_or("");
+    if (tarn && version == "2.02") {
+        return resources::TarnImages();
+    }
+    if (tarn && version == "2.01") {
+        return resources::TarnPreviousImages();
+    }
+    if (!tarn && version == "1.03") {
+        return resources::ValeImages();
+    }
+    if (!tarn && version == "1.02") {
+        return resources::ValePreviousImages();
+    }
+    throw std::invalid_argument(std::string(setup.model->appName) + " has no firmware version " + version);
+}
+
+bool SamePath(const std::wstring& left, const std::wstring& right) {
+    return std::ranges::equal(left, right,
+                              [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
+}
+
+} // namespace
+
+std::shared_ptr<SimUsbHost> SimUsbHost::FromDescription(std::string_view description) {
+    auto host = std::make_shared<SimUsbHost>();
+    for (const ::sim::AmplifierSetup& setup : ::sim::ParseAmplifierList(description)) {
+        host->Plug(setup);
+    }
+    return host;
+}
+
+SimUsbHost::PluggedDevice SimUsbHost::Plug(const ::sim::AmplifierSetup& setup) {
+    if (setup.model == nullptr) {
+        throw std::invalid_argument("an amplifier needs a model");
+    }
+    std::span<const std::uint8_t> code;
+    std::span<const std::uint8_t> boot;
+    std::span<const std::uint8_t> customization;
+    if (setup.firmwareVersion) {
+        const resources::FirmwareImages images = ImagesOf(setup);
+        if (setup.customization >= *images.customizationCount) {
+            throw std::invalid_argument(std::string(setup.model->appName) + " has no customization " +
+                                        std::to_string(setup.customization));
+        }
+        code = images.code;
+        boot = images.boot;
+        customization =
+            std::span(images.customizationPages[setup.customization], setup.model->customizationWords * 2);
+    }
+    ::sim::Amplifier amplifier(*setup.model, code, boot, customization, setup.timing);
+    amplifier.SetFaults(setup.faults);
+    return Plug(std::move(amplifier));
+}
+
+SimUsbHost::PluggedDevice SimUsbHost::Plug(::sim::Amplifier amplifier) {
+    std::lock_guard lock(mutex);
+    const auto id = static_cast<DeviceId>(ports.size() + 1);
+    std::wstring path = L"\\\\?\\usb#vid_1209&pid_0001#amp" + std::to_wstring(id) +
+                        L"#{c20d59cf-ace4-4685-8c16-01ceb69793eb}";
+    ports.push_back(std::make_shared<SimPort>(path, std::move(amplifier)));
+    return PluggedDevice{id, std::move(path)};
+}
+
+void SimUsbHost::Unplug(DeviceId id) {
+    Port(id)->Unplug();
+}
+
+void SimUsbHost::Access(DeviceId id, const std::function<void(::sim::Amplifier&)>& action) {
+    Port(id)->Access(action);
+}
+
+std::vector<std::wstring> SimUsbHost::InterfacePaths(const GUID& interfaceClass) {
+    std::vector<std::wstring> paths;
+    if (interfaceClass != amplifierInterface) {
+        return paths;
+    }
+    std::lock_guard lock(mutex);
+    for (const auto& port : ports) {
+        if (port->IsPlugged()) {
+            paths.push_back(port->Path());
+        }
+    }
+    return paths;
+}
+
+std::shared_ptr<UsbDevice> SimUsbHost::Open(const std::wstring& path, DWORD& error) {
+    std::shared_ptr<SimPort> port;
+    {
+        std::lock_guard lock(mutex);
+        const auto found = std::ranges::find_if(
+            ports, [&](const auto& candidate) { return SamePath(candidate->Path(), path); });
+        if (found != ports.end()) {
+            port = *found;
+        }
+    }
+    error = port ? port->CheckOpen() : ERROR_FILE_NOT_FOUND;
+    return error == ERROR_SUCCESS ? port : nullptr;
+}
+
+std::shared_ptr<SimPort> SimUsbHost::Port(DeviceId id) const {
+    std::lock_guard lock(mutex);
+    if (id == 0 || id > ports.size()) {
+        throw std::out_of_range("no simulated amplifier has id " + std::to_string(id));
+    }
+    return ports[id - 1];
+}
+
+} // namespace platform::usb

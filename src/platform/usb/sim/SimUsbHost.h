@@ -1,0 +1,61 @@
+#pragma once
+// The simulated back-end: amplifiers from sim/ that tests (and AMP_SIM) plug in and pull out while the
+// program runs. Devices are listed in the order they were plugged in; each gets a device path of the
+// Windows form, \\?\usb#vid_1209&pid_0001#amp<id>#{c20d59cf-ace4-4685-8c16-01ceb69793eb}, that no other
+// device of this host ever has.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/usb/UsbHost.h"
+#include "sim/Amplifier.h"
+#include "sim/AmplifierSetup.h"
+
+namespace platform::usb {
+
+class SimPort;
+
+class SimUsbHost final : public UsbHost {
+public:
+    // The device interface class of the amplifiers.
+    static constexpr GUID amplifierInterface{
+        0xC20D59CF, 0xACE4, 0x4685, {0x8C, 0x16, 0x01, 0xCE, 0xB6, 0x97, 0x93, 0xEB}};
+
+    using DeviceId = std::uint32_t;
+    struct PluggedDevice {
+        DeviceId id;
+        std::wstring path;
+    };
+
+    // The amplifiers of an AMP_SIM description (sim/AmplifierSetup.h), plugged in in its order. Throws
+    // std::invalid_argument for a description that cannot be read.
+    static std::shared_ptr<SimUsbHost> FromDescription(std::string_view description);
+
+    // An amplifier built from the setup: the model's firmware images of that version from the resources
+    // (none at all for blank, erased flash) and the model's page of the customization it carries. Throws
+    // std::invalid_argument for a customization the model does not have.
+    PluggedDevice Plug(const ::sim::AmplifierSetup& setup);
+    PluggedDevice Plug(::sim::Amplifier amplifier);
+    // Pulled out for good: reads waiting on it fail at once, and it is listed no more. Its amplifier stays
+    // reachable through Access. Throws std::out_of_range for an id this host never gave.
+    void Unplug(DeviceId id);
+    // Runs the action on the amplifier under its lock (faults, trace, controller and flash), then lets
+    // waiting reads look at it again. Throws std::out_of_range for an id this host never gave.
+    void Access(DeviceId id, const std::function<void(::sim::Amplifier&)>& action);
+
+    std::vector<std::wstring> InterfacePaths(const GUID& interfaceClass) override;
+    std::shared_ptr<UsbDevice> Open(const std::wstring& path, DWORD& error) override;
+
+private:
+    std::shared_ptr<SimPort> Port(DeviceId id) const;
+
+    mutable std::mutex mutex;
+    // Every device ever plugged in, in plug order; the id is the index plus one.
+    std::vector<std::shared_ptr<SimPort>> ports;
+};
+
+} // namespace platform::usb
