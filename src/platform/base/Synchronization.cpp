@@ -113,11 +113,12 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    Kernel& kernel = Kernel::Get();
-    auto lock = kernel.Lock();
-    // The shared pointers keep the objects alive even if another thread closes a handle meanwhile.
+    // The shared pointers keep the objects alive even if another thread closes a handle meanwhile; they
+    // are declared before the lock so that an object closed during the wait goes only after the lock.
     std::vector<std::shared_ptr<KernelObject>> owners;
     std::vector<KernelObject*> waitables;
+    Kernel& kernel = Kernel::Get();
+    auto lock = kernel.Lock();
     for (DWORD index = 0; index < count; ++index) {
         auto found = kernel.Find(objects[index]);
         if (!found) {

@@ -11,9 +11,8 @@
 //   and can move on.
 // - Failures are Windows error codes (WinError.h), returned as the result; ERROR_SUCCESS otherwise. The
 //   calls above turn them into the calling thread's last error.
-// - A UsbDevice may be destroyed on any thread, possibly while the platform's own lock is held (a wait
-//   on a handle that another thread closes meanwhile holds the last reference): its destructor must make
-//   no platform call.
+// - A UsbDevice is destroyed on whichever thread lets go of it last (CloseHandle, or a wait on a handle
+//   that was closed meanwhile), never under the platform's own lock.
 
 #include <array>
 #include <memory>

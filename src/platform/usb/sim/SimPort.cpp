@@ -10,7 +10,12 @@
 namespace platform::usb {
 
 SimPort::SimPort(std::wstring path, ::sim::Amplifier amplifier)
-    : path(std::move(path)), amplifier(std::move(amplifier)) {}
+    : path(std::move(path)), amplifier(std::move(amplifier)),
+      signal(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+SimPort::~SimPort() {
+    CloseHandle(signal);
+}
 
 bool SimPort::IsPlugged() {
     std::lock_guard lock(mutex);
@@ -32,7 +37,7 @@ void SimPort::Unplug() {
             amplifier.Unplug(GetTickCount64());
         }
     }
-    signal.Set();
+    SetEvent(signal);
 }
 
 void SimPort::Access(const std::function<void(::sim::Amplifier&)>& action) {
@@ -40,7 +45,7 @@ void SimPort::Access(const std::function<void(::sim::Amplifier&)>& action) {
         std::lock_guard lock(mutex);
         action(amplifier);
     }
-    signal.Set();
+    SetEvent(signal);
 }
 
 DWORD SimPort::DeviceDescriptor(std::array<BYTE, 18>& descriptor) {
@@ -96,7 +101,7 @@ DWORD SimPort::ControlTransfer(const WINUSB_SETUP_PACKET& setup, std::span<BYTE>
             GetTickCount64());
     }
     // A vendor request may have restarted the controller: a waiting reader looks again.
-    signal.Set();
+    SetEvent(signal);
     return accepted ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
 }
 
@@ -138,9 +143,9 @@ DWORD SimPort::ReadPipe(UCHAR, std::span<BYTE> buffer, DWORD timeout, ULONG& tra
                 wakeAt = deadline;
             }
             // Reset under the lock: whoever changes the amplifier after this look sets it again.
-            signal.Reset();
+            ResetEvent(signal);
         }
-        signal.Wait(wakeAt ? static_cast<DWORD>(*wakeAt - now) : INFINITE, "WinUsb_ReadPipe");
+        WaitForSingleObject(signal, wakeAt ? static_cast<DWORD>(*wakeAt - now) : INFINITE);
     }
 }
 
@@ -157,7 +162,7 @@ DWORD SimPort::WritePipe(UCHAR, std::span<const BYTE> bytes, ULONG& transferred)
         taken = amplifier.Write(bytes, now);
     }
     // A reply may be on its way now.
-    signal.Set();
+    SetEvent(signal);
     if (!taken) {
         return ERROR_DEVICE_NOT_CONNECTED;
     }

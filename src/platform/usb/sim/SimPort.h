@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/Synchronization.h"
 #include "platform/usb/UsbHost.h"
-#include "platform/usb/sim/DeviceSignal.h"
 #include "sim/Amplifier.h"
 
 namespace platform::usb {
@@ -16,6 +16,7 @@ namespace platform::usb {
 class SimPort final : public UsbDevice {
 public:
     SimPort(std::wstring path, ::sim::Amplifier amplifier);
+    ~SimPort() override;
 
     const std::wstring& Path() const { return path; }
     bool IsPlugged();
@@ -41,8 +42,9 @@ private:
     ::sim::Amplifier amplifier;
     // The part of an IN packet that did not fit into the reader's buffer.
     std::deque<BYTE> unread;
-    // Set whenever something a reader waits for may have changed: a write, an unplug, new faults.
-    DeviceSignal signal;
+    // A manual-reset event, set whenever something a reader waits for may have changed: a write, an
+    // unplug, new faults.
+    HANDLE const signal;
 };
 
 } // namespace platform::usb
