@@ -63,8 +63,11 @@ struct Faults {
     // The device takes N more commands; once the host has read the whole reply to the N-th (at once when
     // that reply is empty), it is unplugged. Bytes written after the N-th command are not taken.
     std::optional<std::uint64_t> unplugAfterCommands;
-    // The device sends N more reply bytes; once the host has read the N-th, it is unplugged. The packet
-    // that carries it ends with it, and the rest of that reply never goes out.
+    // The device sends N more reply bytes (counted as sent, the other faults applied); once the host has
+    // read the N-th, it is unplugged. The reply that holds it is cut after it, so the packet that carries it
+    // ends with it and the rest of that reply never goes out. As with unplugAfterCommands, the device takes
+    // no byte written after the command of that reply: the rest of that write and all later writes never
+    // reach the controller (nor the trace), yet Write reports them arrived until the unplug.
     std::optional<std::uint64_t> unplugAfterBytes;
 
     bool operator==(const Faults&) const = default;

@@ -129,6 +129,9 @@ private:
         }
         Faults& faults = setup.faults;
         if (name == "custom") {
+            if (!setup.firmwareVersion) {
+                Fail(field, "blank flash carries no customization");
+            }
             setup.customization = static_cast<std::uint16_t>(Count(field, value, 0, 0xFFFF));
         } else if (name == "timing") {
             setup.timing = ParseTiming(field, value);

@@ -33,7 +33,8 @@ struct AmplifierSetup {
 // carries its model's older version (Tarn 2.01, Vale 1.02), the one an installation updates. Options
 // follow in any order, each at most once:
 //
-//   custom=N                   the customization index carried, decimal, 0 to 65535 (default 0)
+//   custom=N                   the customization index carried, decimal, 0 to 65535 (default 0);
+//                              not with blank, whose erased flash carries none
 //   timing=instant|realistic   see Timing (default instant)
 //   busy                       another program holds the device          Tarn:busy
 //   bulk-only                  bulk endpoints in place of interrupt ones  Tarn:bulk-only

@@ -185,7 +185,6 @@ std::optional<Reply> Controller::Execute(const std::string& command) {
 
 Reply Controller::ExecuteInBootloader(char name, std::optional<std::uint32_t> argument,
                                       const std::string& command) {
-    const bool bare = !argument;
     switch (name) {
     case 'G':
         return Geometry(argument);
@@ -214,19 +213,18 @@ Reply Controller::ExecuteInBootloader(char name, std::optional<std::uint32_t> ar
             return Line(model.bootName);
         }
         return argument == 0u ? Line("") : Failure(Error::UnknownCommand);
-    case 'h':
-    case 's':
-    case 'a':
-    case 'M':
-    case 'm':
-    case 'R':
-    case 'b':
-    case 'B':
-        break;
     default:
+        return ExecuteBareInBootloader(name, argument.has_value());
+    }
+}
+
+// The bootloader's commands that take no argument.
+Reply Controller::ExecuteBareInBootloader(char name, bool withArgument) {
+    constexpr std::string_view bareCommands = "hsaMmRbB";
+    if (bareCommands.find(name) == std::string_view::npos) {
         return Failure(Error::UnknownCommand);
     }
-    if (!bare) {
+    if (withArgument) {
         return Failure(Error::Syntax);
     }
     switch (name) {
@@ -313,6 +311,11 @@ Reply Controller::Geometry(std::optional<std::uint32_t> selector) const {
 Reply Controller::StartUpload(std::optional<std::uint32_t> words, const std::string& command) {
     if (!words) {
         return Failure(Error::Syntax);
+    }
+    // More than a page is no upload the host could mean: taking it in would swallow the commands that
+    // follow, the host's resynchronising ";" among them.
+    if (*words > model.wordsPerPage) {
+        return Failure(Error::OutOfRange);
     }
     const bool fits = *words <= model.wordsPerPage - wordOffset;
     upload = Upload{command, *words, fits, std::uint64_t{*words} * 2 + 4, {}};

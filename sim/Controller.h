@@ -49,9 +49,10 @@ struct Exchange {
 // - "M" loads the selected page into the page buffer.
 // - "u<n>" is followed by 2n raw bytes and their 4-byte checksum (least significant byte first); the
 //   bytes go into the buffer from the selected offset only when the checksum matches ("!" otherwise).
-//   When the words do not fit in the rest of the page, the data and checksum are still taken in and
-//   dropped (so that they are not read as commands), then "!" is answered. Without a readable count
-//   nothing can be known of the data that follows: "!" at once.
+//   When the words (at most a page) do not fit in the rest of the page, the data and checksum are still
+//   taken in and dropped (so that they are not read as commands), then "!" is answered. A count above
+//   the words of a page can never be a valid upload, and without a readable count nothing can be known
+//   of the data that follows: both are answered "!" at once, and the bytes that follow are commands.
 // - "U" answers an empty line followed by the region's bytes and their checksum.
 // - "D" answers the checksum of the region of the buffer.
 // - "m" erases the selected page and programs the buffer into it; the bootloader's own pages, below the
@@ -64,8 +65,9 @@ struct Exchange {
 // Application: "V2" the application's name and "V0" its version text, both read from the code area
 // (bytes 4-19 and 20-35, NUL padded); "R" the customization index; "t1" and "t0" (the amplifier's test
 // signal on and off; this one has no audio) an empty line; "b" an empty line, then the bootloader runs;
-// "B" an empty line (it runs already). The index of "R", in both modes, is the first word of the
-// customization page: its first two bytes, least significant first.
+// "B" an empty line (it runs already). "u" is unknown here, so the bytes that follow it are read as
+// commands, as on a device without a bootloader running. The index of "R", in both modes, is the first word
+// of the customization page: its first two bytes, least significant first.
 //
 // Committed firmware. The boot data ("AMPB", the code length and the block checksum of that many bytes of
 // the code area, both least significant byte first) say which code belongs to them. The bootloader keeps,
@@ -117,6 +119,7 @@ private:
     void TakeUploadByte(std::uint8_t byte, std::vector<Exchange>& exchanges);
     std::optional<Reply> Execute(const std::string& line);
     Reply ExecuteInBootloader(char name, std::optional<std::uint32_t> argument, const std::string& line);
+    Reply ExecuteBareInBootloader(char name, bool withArgument);
     Reply ExecuteInApplication(char name, std::optional<std::uint32_t> argument);
 
     Reply Select(std::uint32_t& entry, std::uint32_t count, std::optional<std::uint32_t> argument);

@@ -9,20 +9,21 @@ Flash::Flash(std::uint32_t pageCount, std::uint32_t wordsPerPage)
     : pageCount(pageCount), wordsPerPage(wordsPerPage),
       words(static_cast<std::size_t>(pageCount) * wordsPerPage, erasedWord) {}
 
-std::span<const std::uint16_t> Flash::Page(std::uint32_t page) const {
-    if (page >= pageCount) {
+template <typename Self>
+auto Flash::PageOf(Self& self, std::uint32_t page) {
+    if (page >= self.pageCount) {
         throw std::out_of_range("flash page out of range");
     }
-    return std::span<const std::uint16_t>(words).subspan(static_cast<std::size_t>(page) * wordsPerPage,
-                                                         wordsPerPage);
+    return std::span(self.words)
+        .subspan(static_cast<std::size_t>(page) * self.wordsPerPage, self.wordsPerPage);
+}
+
+std::span<const std::uint16_t> Flash::Page(std::uint32_t page) const {
+    return PageOf(*this, page);
 }
 
 std::span<std::uint16_t> Flash::MutablePage(std::uint32_t page) {
-    if (page >= pageCount) {
-        throw std::out_of_range("flash page out of range");
-    }
-    return std::span<std::uint16_t>(words).subspan(static_cast<std::size_t>(page) * wordsPerPage,
-                                                   wordsPerPage);
+    return PageOf(*this, page);
 }
 
 void Flash::ErasePage(std::uint32_t page) {

@@ -33,6 +33,9 @@ public:
     void WriteBytes(std::uint32_t page, std::size_t byteOffset, std::span<const std::uint8_t> bytes);
 
 private:
+    // The page's words, const or not as the flash is; checks the page number.
+    template <typename Self>
+    static auto PageOf(Self& self, std::uint32_t page);
     std::span<std::uint16_t> MutablePage(std::uint32_t page);
 
     std::uint32_t pageCount;

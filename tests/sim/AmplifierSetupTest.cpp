@@ -103,6 +103,8 @@ TEST(ParseAmplifierList, NamesTheEntryAndTheFieldOfBadInput) {
         {"Tarn:custom=65536", "field \"custom=65536\""},
         {"Tarn:custom", "field \"custom\": needs a decimal number"},
         {"Tarn:custom=", "field \"custom=\": needs a decimal number"},
+        {"Tarn:blank:custom=3", "field \"custom=3\": blank flash carries no customization"},
+        {"Vale:blank:silent:custom=0", "field \"custom=0\": blank flash carries no customization"},
         {"Tarn:timing=fast", "field \"timing=fast\": timing is instant or realistic"},
         {"Tarn:release=0115", "field \"release=0115\": needs a hexadecimal release number"},
         {"Tarn:release=0x12345", "field \"release=0x12345\""},

@@ -449,6 +449,9 @@ TEST_F(ControllerTest, AnswersMalformedCommandsWithAnErrorAndChangesNothing) {
         {"G;", "!syntax\n"},
         {"u;", "!syntax\n"},
         {"uXY;", "!syntax\n"},
+        // Counts above a page are refused at once, so what follows is a command again.
+        {"uFFFFFFFF;V2;", "!out of range\nTarn_boot\n"},
+        {"u101;V2;", "!out of range\nTarn_boot\n"},
         {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;", "!syntax\n"},
         {std::string_view("\0\r\n;", 4), "!syntax\n"},
         {";;", ""},
