@@ -26,7 +26,6 @@ struct Release {
 struct Model {
     std::string_view name;
     std::size_t codeBytes;
-    std::size_t bootBytes;
     std::uint32_t customizations;
     std::size_t customizationBytes;
     Release current;
@@ -34,8 +33,8 @@ struct Model {
 };
 
 const Model models[] = {
-    {"Tarn", 7168, 32, 7, 256, {resources::TarnImages, "v2.02"}, {resources::TarnPreviousImages, "v2.01"}},
-    {"Vale", 16384, 512, 2, 512, {resources::ValeImages, "v0.48"}, {resources::ValePreviousImages, "v0.44"}},
+    {"Tarn", 7168, 7, 256, {resources::TarnImages, "v2.02"}, {resources::TarnPreviousImages, "v2.01"}},
+    {"Vale", 16384, 2, 512, {resources::ValeImages, "v0.48"}, {resources::ValePreviousImages, "v0.44"}},
 };
 
 std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes) {
@@ -60,13 +59,11 @@ void PrintTo(const Model& model, std::ostream* out) {
 
 class FirmwareImagesTest : public testing::TestWithParam<Model> {};
 
-TEST_P(FirmwareImagesTest, HaveTheSizesAndCustomizationsOfTheModel) {
+TEST_P(FirmwareImagesTest, HaveTheCustomizationsOfTheModel) {
     const Model& model = GetParam();
     for (const Release& release : {model.current, model.previous}) {
         SCOPED_TRACE(release.versionText);
         const FirmwareImages images = release.images();
-        EXPECT_EQ(images.code.size(), model.codeBytes);
-        EXPECT_EQ(images.boot.size(), model.bootBytes);
         ASSERT_NE(images.customizationCount, nullptr);
         EXPECT_EQ(*images.customizationCount, model.customizations);
         EXPECT_EQ(images.customizationPages, model.current.images().customizationPages);

@@ -46,7 +46,8 @@ public:
     // One packet from the IN pipe (at most buffer.size() bytes of it; the rest stays for the next read).
     // Blocks until a packet has arrived, for at most `timeout` milliseconds (0: no limit), then returns
     // ERROR_SEM_TIMEOUT. Returns ERROR_DEVICE_NOT_CONNECTED as soon as the device is unplugged, also while
-    // the read is waiting.
+    // the read is waiting; but the rest of a packet it sent before it left by itself comes first. On a
+    // device that has left, the pipe id has not been checked (its pipes cannot be looked up any more).
     virtual DWORD ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) = 0;
     // Bytes to the OUT pipe, of any length. Blocks until the device has taken the last packet.
     // ERROR_DEVICE_NOT_CONNECTED when the device is unplugged before or while it takes them.

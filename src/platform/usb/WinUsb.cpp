@@ -218,7 +218,9 @@ BOOL WinUsb_ReadPipe(WINUSB_INTERFACE_HANDLE interfaceHandle, UCHAR pipeId, PUCH
     if (overlapped != nullptr || (buffer == nullptr && bufferLength != 0) || !IsIn(pipeId)) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    if (!FindPipe(*device, pipeId)) {
+    // A device that has left shows no pipes, yet may still hold the rest of a packet it sent: it answers
+    // the read itself.
+    if (!FindPipe(*device, pipeId) && GetLastError() != ERROR_DEVICE_NOT_CONNECTED) {
         return FALSE;
     }
     ULONG transferred = 0;

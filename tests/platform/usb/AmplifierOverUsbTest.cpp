@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -20,19 +21,31 @@ using Bytes = std::vector<std::uint8_t>;
 using usbtest::AmplifierSession;
 using usbtest::sessionReadTimeout;
 
-// The amplifier's block checksum, written here bit by bit from its definition so that it checks the
-// device rather than repeats it: CRC-32 most significant bit first, polynomial 0x04C11DB7, initial value
-// 0xFFFFFFFF, finished with an exclusive-or of the polynomial.
+// The amplifier's block checksum, written here in its table-driven form so that it checks the device's
+// bitwise one rather than repeats it: CRC-32 most significant bit first, polynomial 0x04C11DB7, initial
+// value 0xFFFFFFFF, finished with an exclusive-or of the polynomial.
+constexpr std::uint32_t crcPolynomial = 0x04C11DB7;
+
+// The remainder of each byte value as the top byte of the register.
+std::array<std::uint32_t, 256> CrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t value = 0; value < table.size(); ++value) {
+        std::uint32_t remainder = value << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            remainder = (remainder & 0x80000000) != 0 ? (remainder << 1) ^ crcPolynomial : remainder << 1;
+        }
+        table[value] = remainder;
+    }
+    return table;
+}
+
 std::uint32_t BlockCrc(std::span<const std::uint8_t> bytes) {
-    constexpr std::uint32_t polynomial = 0x04C11DB7;
+    static const std::array<std::uint32_t, 256> table = CrcTable();
     std::uint32_t crc = 0xFFFFFFFF;
     for (const std::uint8_t byte : bytes) {
-        crc ^= std::uint32_t{byte} << 24;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x80000000) != 0 ? (crc << 1) ^ polynomial : crc << 1;
-        }
+        crc = (crc << 8) ^ table[(crc >> 24) ^ byte];
     }
-    return crc ^ polynomial;
+    return crc ^ crcPolynomial;
 }
 
 std::string Hex(std::uint32_t value) {
@@ -61,11 +74,6 @@ TEST(BlockCrc, GivesTheCheckValues) {
 
 class AmplifierOverUsb : public usbtest::SimHostTest {
 protected:
-    // A replug: the same device comes back and powers up from whatever its flash holds.
-    void Replug(platform::usb::SimUsbHost::DeviceId id) {
-        host->Access(id, [](sim::Amplifier& amplifier) { amplifier.Plug(GetTickCount64()); });
-    }
-
     Bytes FlashBytes(platform::usb::SimUsbHost::DeviceId id, std::uint32_t page, std::size_t offset,
                      std::size_t length) {
         Bytes bytes;
@@ -324,7 +332,7 @@ TEST_F(AmplifierOverUsb, AnInterruptedUpdateNeverStartsHalfWrittenFirmware) {
                 EXPECT_EQ(session.Write("V2;"), ERROR_DEVICE_NOT_CONNECTED);
             }
             EXPECT_TRUE(usbtest::ListPaths().empty());
-            Replug(device.id);
+            host->Replug(device.id);
             ASSERT_EQ(usbtest::ListPaths(), std::vector<std::wstring>{device.path});
             AmplifierSession session(device.path);
             EXPECT_EQ(session.Ask("V2"), model.bootName);
@@ -351,7 +359,7 @@ TEST_F(AmplifierOverUsb, AnInterruptedCustomizationChangeKeepsTheOldApplication)
         EXPECT_EQ(updater.CodePagesWritten(), 0u);
         host->Unplug(device.id);
     }
-    Replug(device.id);
+    host->Replug(device.id);
     AmplifierSession session(device.path);
     EXPECT_EQ(session.Ask("V2"), "Tarn");
     EXPECT_EQ(session.Ask("V0"), "v2.02");

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "UsbTestSupport.h"
 #include "platform/base/PlatformClock.h"
 #include "platform/base/Threads.h"
 #include "platform/base/WinError.h"
+#include "sim/BlockChecksum.h"
 
 namespace {
 
@@ -167,6 +173,50 @@ TEST_F(WinUsb, AReadIntoASmallBufferKeepsTheRestOfThePacket) {
     EXPECT_EQ(ReadPacket(device.usb, 3).bytes, "e\n");
 }
 
+TEST_F(WinUsb, TheRestOfAPacketOutlivesADeviceThatLeftByItselfButNotAnUnplugOrReplug) {
+    {
+        SCOPED_TRACE("left after the packet");
+        OpenDevice device(Plug("Vale:blank:unplug-after-bytes=6").path);
+        WriteText(device.usb, "V2;");
+        EXPECT_EQ(ReadPacket(device.usb, 4).bytes, "Vale");
+        EXPECT_EQ(ReadPacket(device.usb, 4).bytes, "_b");
+        EXPECT_EQ(ReadPacket(device.usb, 4).error, ERROR_DEVICE_NOT_CONNECTED);
+    }
+    {
+        SCOPED_TRACE("pulled out");
+        const auto vale = Plug("Vale");
+        OpenDevice device(vale.path);
+        WriteText(device.usb, "V2;");
+        EXPECT_EQ(ReadPacket(device.usb, 3).bytes, "Val");
+        host->Unplug(vale.id);
+        EXPECT_EQ(ReadPacket(device.usb, 3).error, ERROR_DEVICE_NOT_CONNECTED);
+    }
+    SCOPED_TRACE("replugged");
+    // Gone after "Val", with "l" not yet read.
+    const auto vale = Plug("Vale:unplug-after-bytes=3");
+    {
+        OpenDevice device(vale.path);
+        WriteText(device.usb, "V2;");
+        EXPECT_EQ(ReadPacket(device.usb, 2).bytes, "Va");
+    }
+    EXPECT_TRUE(usbtest::ListPaths().empty());
+    host->Replug(vale.id);
+    EXPECT_EQ(usbtest::ListPaths(), std::vector<std::wstring>{vale.path});
+    OpenDevice device(vale.path);
+    WriteText(device.usb, "V0;");
+    EXPECT_EQ(ReadPacket(device.usb).bytes, "v0.44\n");
+}
+
+// The longest time-out a pipe takes is one short of 50 days, and a read waits it out to the millisecond.
+TEST_F(WinUsb, AReadWaitsOutEvenTheLongestTimeOut) {
+    OpenDevice device(Plug("Tarn").path);
+    SetReadTimeout(device.usb, INFINITE);
+    const ULONGLONG start = GetTickCount64();
+    const Read read = ReadPacket(device.usb);
+    EXPECT_EQ(read.error, ERROR_SEM_TIMEOUT);
+    EXPECT_EQ(read.at, start + INFINITE);
+}
+
 TEST_F(WinUsb, AReadWaitsForALateReplyAndTimesOutAfterExactlyThePipesTimeOut) {
     OpenDevice device(Plug("Tarn:2.02:delay=1500").path);
     for (const ULONG timeout : {2000u, 350u}) {
@@ -218,6 +268,94 @@ TEST_F(WinUsb, AnUnplugEndsAWaitingReadAtOnceAndEveryTransferAfterIt) {
     EXPECT_FALSE(
         WinUsb_WritePipe(device.usb, outPipe, reinterpret_cast<PUCHAR>(command), 3, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+}
+
+// The command line of a whole-page upload and its 512 bytes of data: 65 packets, one per frame.
+std::vector<std::uint8_t> PageUpload(std::span<const std::uint8_t> page) {
+    constexpr std::string_view command = "u100;";
+    std::vector<std::uint8_t> bytes(command.size() + page.size());
+    std::ranges::copy(page, std::ranges::copy(command, bytes.begin()).out);
+    return bytes;
+}
+
+std::vector<std::uint8_t> TestPage() {
+    std::vector<std::uint8_t> page(512);
+    for (std::size_t index = 0; index < page.size(); ++index) {
+        page[index] = static_cast<std::uint8_t>(index * 7 + 3);
+    }
+    return page;
+}
+
+DWORD WriteBytes(WINUSB_INTERFACE_HANDLE usb, std::vector<std::uint8_t> bytes) {
+    ULONG written = 0;
+    SetLastError(ERROR_SUCCESS);
+    return WinUsb_WritePipe(usb, outPipe, bytes.data(), static_cast<ULONG>(bytes.size()), &written, nullptr)
+               ? ERROR_SUCCESS
+               : GetLastError();
+}
+
+TEST_F(WinUsb, AWriteCutOffByAnUnplugBeforeItsLastPacketFails) {
+    const auto vale = Plug("Vale:blank:timing=realistic");
+    OpenDevice device(vale.path);
+    WriteText(device.usb, "S2;");
+    const ULONGLONG start = GetTickCount64();
+    Unplugger unplugger{host, vale.id, 20};
+    HANDLE const thread = CreateThread(nullptr, 0, UnplugLater, &unplugger, 0, nullptr);
+    EXPECT_EQ(WriteBytes(device.usb, PageUpload(TestPage())), ERROR_DEVICE_NOT_CONNECTED);
+    EXPECT_GE(GetTickCount64(), start + 20);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(thread);
+}
+
+struct Receiver {
+    WINUSB_INTERFACE_HANDLE usb;
+    std::string bytes;
+    DWORD error = ERROR_SUCCESS;
+};
+
+// The installer's receive thread: 8-byte reads, time-outs and all, until a read fails otherwise.
+DWORD Receive(LPVOID parameter) {
+    auto* receiver = static_cast<Receiver*>(parameter);
+    for (;;) {
+        char buffer[8];
+        ULONG got = 0;
+        if (WinUsb_ReadPipe(receiver->usb, inPipe, reinterpret_cast<PUCHAR>(buffer), sizeof buffer, &got,
+                            nullptr)) {
+            receiver->bytes.append(buffer, got);
+        } else if (GetLastError() != ERROR_SEM_TIMEOUT) {
+            receiver->error = GetLastError();
+            return 0;
+        }
+    }
+}
+
+TEST_F(WinUsb, AReceiveThreadReadsEveryReplyInOrderWhileAWorkerWrites) {
+    const auto vale = Plug("Vale:blank:timing=realistic");
+    OpenDevice device(vale.path);
+    SetReadTimeout(device.usb, 2000);
+    Receiver receiver{device.usb, {}, ERROR_SUCCESS};
+    HANDLE const thread = CreateThread(nullptr, 0, Receive, &receiver, 0, nullptr);
+
+    const std::vector<std::uint8_t> page = TestPage();
+    const std::uint32_t checksum = sim::BlockChecksum(page);
+    WriteText(device.usb, "V2;S2;");
+    EXPECT_EQ(WriteBytes(device.usb, PageUpload(page)), ERROR_SUCCESS);
+    EXPECT_EQ(
+        WriteBytes(device.usb,
+                   {static_cast<std::uint8_t>(checksum), static_cast<std::uint8_t>(checksum >> 8),
+                    static_cast<std::uint8_t>(checksum >> 16), static_cast<std::uint8_t>(checksum >> 24)}),
+        ERROR_SUCCESS);
+    WriteText(device.usb, "D;V2;");
+    // Long enough for every reply to have gone out.
+    Sleep(100);
+    host->Unplug(vale.id);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(thread);
+
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(checksum));
+    EXPECT_EQ(receiver.bytes, "Vale_boot\n\n\n" + std::string(hex) + "\nVale_boot\n");
+    EXPECT_EQ(receiver.error, ERROR_DEVICE_NOT_CONNECTED);
 }
 
 TEST_F(WinUsb, ADeviceThatLeavesByItselfFailsTheNextRead) {

@@ -33,9 +33,19 @@ DWORD SimPort::CheckOpen() {
 void SimPort::Unplug() {
     {
         std::lock_guard lock(mutex);
-        if (amplifier.IsPlugged()) {
-            amplifier.Unplug(GetTickCount64());
-        }
+        amplifier.Unplug(GetTickCount64());
+        unread.clear();
+    }
+    SetEvent(signal);
+}
+
+void SimPort::Replug() {
+    {
+        std::lock_guard lock(mutex);
+        const std::uint64_t now = GetTickCount64();
+        amplifier.Unplug(now);
+        amplifier.Plug(now);
+        unread.clear();
     }
     SetEvent(signal);
 }
@@ -43,7 +53,12 @@ void SimPort::Unplug() {
 void SimPort::Access(const std::function<void(::sim::Amplifier&)>& action) {
     {
         std::lock_guard lock(mutex);
+        const bool wasPlugged = amplifier.IsPlugged();
         action(amplifier);
+        // Bytes from before an unplug or a plug-in must not show up as if the device had sent them since.
+        if (amplifier.IsPlugged() != wasPlugged) {
+            unread.clear();
+        }
     }
     SetEvent(signal);
 }
@@ -113,6 +128,11 @@ DWORD SimPort::ReadPipe(UCHAR, std::span<BYTE> buffer, DWORD timeout, ULONG& tra
         std::optional<std::uint64_t> wakeAt;
         {
             std::lock_guard lock(mutex);
+            // A device that left by itself right after a packet still hands out the rest of that packet.
+            if (!unread.empty()) {
+                transferred = TakeUnread(buffer);
+                return ERROR_SUCCESS;
+            }
             if (!amplifier.IsPlugged()) {
                 return ERROR_DEVICE_NOT_CONNECTED;
             }
@@ -121,21 +141,14 @@ DWORD SimPort::ReadPipe(UCHAR, std::span<BYTE> buffer, DWORD timeout, ULONG& tra
             if (!deadline && timeout != 0) {
                 deadline = now + timeout;
             }
-            if (unread.empty()) {
-                const auto next = amplifier.NextPacketTime();
-                if (next && *next <= now) {
-                    const std::vector<std::uint8_t> packet = amplifier.TakePacket(now);
-                    unread.insert(unread.end(), packet.begin(), packet.end());
-                }
-                wakeAt = next;
-            }
-            if (!unread.empty()) {
-                const std::size_t count = std::min(buffer.size(), unread.size());
-                std::copy_n(unread.begin(), count, buffer.begin());
-                unread.erase(unread.begin(), unread.begin() + static_cast<std::ptrdiff_t>(count));
-                transferred = static_cast<ULONG>(count);
+            const auto next = amplifier.NextPacketTime();
+            if (next && *next <= now) {
+                const std::vector<std::uint8_t> packet = amplifier.TakePacket(now);
+                unread.insert(unread.end(), packet.begin(), packet.end());
+                transferred = TakeUnread(buffer);
                 return ERROR_SUCCESS;
             }
+            wakeAt = next;
             if (deadline && now >= *deadline) {
                 return ERROR_SEM_TIMEOUT;
             }
@@ -145,8 +158,18 @@ DWORD SimPort::ReadPipe(UCHAR, std::span<BYTE> buffer, DWORD timeout, ULONG& tra
             // Reset under the lock: whoever changes the amplifier after this look sets it again.
             ResetEvent(signal);
         }
-        WaitForSingleObject(signal, wakeAt ? static_cast<DWORD>(*wakeAt - now) : INFINITE);
+        // INFINITE itself would be a wait without end, and a longer gap would wrap around.
+        WaitForSingleObject(signal,
+                            wakeAt ? static_cast<DWORD>(std::min<std::uint64_t>(*wakeAt - now, INFINITE - 1))
+                                   : INFINITE);
     }
+}
+
+ULONG SimPort::TakeUnread(std::span<BYTE> buffer) {
+    const std::size_t count = std::min(buffer.size(), unread.size());
+    std::copy_n(unread.begin(), count, buffer.begin());
+    unread.erase(unread.begin(), unread.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<ULONG>(count);
 }
 
 DWORD SimPort::WritePipe(UCHAR, std::span<const BYTE> bytes, ULONG& transferred) {
@@ -168,6 +191,10 @@ DWORD SimPort::WritePipe(UCHAR, std::span<const BYTE> bytes, ULONG& transferred)
     }
     if (*taken > now) {
         Sleep(static_cast<DWORD>(*taken - now));
+        // Pulled out before the last packet arrived: the write did not get through.
+        if (!IsPlugged()) {
+            return ERROR_DEVICE_NOT_CONNECTED;
+        }
     }
     transferred = static_cast<ULONG>(bytes.size());
     return ERROR_SUCCESS;

@@ -22,7 +22,10 @@ public:
     bool IsPlugged();
     // ERROR_FILE_NOT_FOUND once unplugged, ERROR_ACCESS_DENIED with the busy fault.
     DWORD CheckOpen();
+    // Both drop what is left of a packet the reader has not taken.
     void Unplug();
+    // Pulled out if it is not already, then plugged in and powered up again.
+    void Replug();
     // Runs the action on the amplifier under its lock, then wakes whoever waits on it, since faults or the
     // connection may have changed.
     void Access(const std::function<void(::sim::Amplifier&)>& action);
@@ -36,6 +39,9 @@ public:
     DWORD WritePipe(UCHAR pipeId, std::span<const BYTE> bytes, ULONG& transferred) override;
 
 private:
+    // Moves what fits of `unread` into the buffer; the count moved. Called under the lock.
+    ULONG TakeUnread(std::span<BYTE> buffer);
+
     const std::wstring path;
     // Held only for the amplifier's own short calls, never across a wait.
     std::mutex mutex;

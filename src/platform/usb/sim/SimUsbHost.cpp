@@ -80,6 +80,10 @@ void SimUsbHost::Unplug(DeviceId id) {
     Port(id)->Unplug();
 }
 
+void SimUsbHost::Replug(DeviceId id) {
+    Port(id)->Replug();
+}
+
 void SimUsbHost::Access(DeviceId id, const std::function<void(::sim::Amplifier&)>& action) {
     Port(id)->Access(action);
 }

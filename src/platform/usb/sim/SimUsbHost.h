@@ -1,6 +1,6 @@
 #pragma once
 // The simulated back-end: amplifiers from sim/ that tests (and AMP_SIM) plug in and pull out while the
-// program runs. Devices are listed in the order they were plugged in; each gets a device path of the
+// program runs. Devices are listed in the order they were first plugged in; each gets a device path of the
 // Windows form, \\?\usb#vid_1209&pid_0001#amp<id>#{c20d59cf-ace4-4685-8c16-01ceb69793eb}, that no other
 // device of this host ever has.
 
@@ -40,9 +40,13 @@ public:
     // std::invalid_argument for a customization the model does not have.
     PluggedDevice Plug(const ::sim::AmplifierSetup& setup);
     PluggedDevice Plug(::sim::Amplifier amplifier);
-    // Pulled out for good: reads waiting on it fail at once, and it is listed no more. Its amplifier stays
-    // reachable through Access. Throws std::out_of_range for an id this host never gave.
+    // Pulled out: reads waiting on it fail at once, and it is listed no more until a Replug. Its amplifier
+    // stays reachable through Access. Throws std::out_of_range for an id this host never gave.
     void Unplug(DeviceId id);
+    // The same device plugged in again (pulled out first if it is still in): it powers up from whatever its
+    // flash holds and is listed again under its old path. Nothing it sent before comes back to a reader.
+    // Throws std::out_of_range for an id this host never gave.
+    void Replug(DeviceId id);
     // Runs the action on the amplifier under its lock (faults, trace, controller and flash), then lets
     // waiting reads look at it again. Throws std::out_of_range for an id this host never gave.
     void Access(DeviceId id, const std::function<void(::sim::Amplifier&)>& action);
