@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,23 +10,12 @@
 
 #include "sim/BlockChecksum.h"
 #include "sim/Controller.h"
+#include "support/WireBytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using sim::Mode;
 using sim::Model;
-
-std::string Hex(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
-
-Bytes Le32(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-}
 
 std::string Text(std::span<const std::uint8_t> bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -52,8 +40,9 @@ Bytes CodeImage(const Model& model, std::string_view version, std::uint8_t seed)
 
 Bytes BootData(const Model& model, std::span<const std::uint8_t> code) {
     Bytes boot(model.bootWords * 2u, 0x5A);
-    const Bytes fields[] = {Bytes{'A', 'M', 'P', 'B'}, Le32(static_cast<std::uint32_t>(code.size())),
-                            Le32(sim::BlockChecksum(code))};
+    const Bytes fields[] = {Bytes{'A', 'M', 'P', 'B'},
+                            LittleEndian32(static_cast<std::uint32_t>(code.size())),
+                            LittleEndian32(sim::BlockChecksum(code))};
     auto position = boot.begin();
     for (const Bytes& field : fields) {
         position = std::ranges::copy(field, position).out;
@@ -70,7 +59,8 @@ Bytes CustomizationPage(const Model& model, std::uint16_t index) {
 
 // Header, data and checksum of an upload, as the installer writes them.
 std::string Upload(std::span<const std::uint8_t> data, std::uint32_t checksum) {
-    return "u" + Hex(static_cast<std::uint32_t>(data.size() / 2)) + ";" + Text(data) + Text(Le32(checksum));
+    return "u" + Hex(static_cast<std::uint32_t>(data.size() / 2)) + ";" + Text(data) +
+           Text(LittleEndian32(checksum));
 }
 
 std::string Upload(std::span<const std::uint8_t> data) {
@@ -244,13 +234,13 @@ TEST_F(ControllerTest, LoadsAPageAndSendsAnyRegionOfItWithItsChecksum) {
     ASSERT_EQ(Send("S10;M;"), "\n\n");
 
     const std::uint32_t whole = sim::BlockChecksum(page);
-    EXPECT_EQ(Send("U;"), "\n" + Text(page) + Text(Le32(whole)));
+    EXPECT_EQ(Send("U;"), "\n" + Text(page) + Text(LittleEndian32(whole)));
     EXPECT_EQ(Send("D;"), Hex(whole) + "\n");
     EXPECT_EQ(Send("D100;"), Hex(whole) + "\n");
 
     // 112 words from word 128, as the third region of page 30 would be read.
     const std::span<const std::uint8_t> region = std::span(page).subspan(256, 224);
-    EXPECT_EQ(Send("A80;U70;"), "\n\n" + Text(region) + Text(Le32(sim::BlockChecksum(region))));
+    EXPECT_EQ(Send("A80;U70;"), "\n\n" + Text(region) + Text(LittleEndian32(sim::BlockChecksum(region))));
     EXPECT_EQ(Send("D70;"), Hex(sim::BlockChecksum(region)) + "\n");
     EXPECT_EQ(Send("D;"), Hex(sim::BlockChecksum(std::span(page).subspan(256))) + "\n");
     EXPECT_EQ(Send("D81;"), "!out of range\n");
@@ -266,7 +256,7 @@ TEST_F(ControllerTest, TakesUploadedDataOnlyWithTheirChecksum) {
     EXPECT_EQ(Send("D4;"), Hex(sim::BlockChecksum(data)) + "\n");
 
     EXPECT_EQ(Send(Upload(other, sim::BlockChecksum(other) ^ 1)), "!checksum\n");
-    EXPECT_EQ(Send("U4;"), "\n" + Text(data) + Text(Le32(sim::BlockChecksum(data))));
+    EXPECT_EQ(Send("U4;"), "\n" + Text(data) + Text(LittleEndian32(sim::BlockChecksum(data))));
     // Only the buffer changed: flash still holds the code.
     EXPECT_EQ(FlashBytes(16, 256, 8), Bytes(oldCode.begin() + 256, oldCode.begin() + 264));
 }
@@ -301,7 +291,7 @@ TEST_F(ControllerTest, ProgramsTheBufferIntoTheSelectedPage) {
 
     // Read back through another page's load.
     ASSERT_EQ(Send("S21;M;S20;M;"), "\n\n\n\n");
-    EXPECT_EQ(Send("U;"), "\n" + Text(data) + Text(Le32(sim::BlockChecksum(data))));
+    EXPECT_EQ(Send("U;"), "\n" + Text(data) + Text(LittleEndian32(sim::BlockChecksum(data))));
 }
 
 TEST_F(ControllerTest, PartialRegionOfTarnPage30KeepsTheRestOfThePage) {

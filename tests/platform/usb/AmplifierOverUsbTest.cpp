@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,10 +13,10 @@
 #include "platform/base/PlatformClock.h"
 #include "platform/base/WinError.h"
 #include "resources/firmware/FirmwareImages.h"
+#include "support/WireBytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using usbtest::AmplifierSession;
 using usbtest::sessionReadTimeout;
 
@@ -46,17 +45,6 @@ std::uint32_t BlockCrc(std::span<const std::uint8_t> bytes) {
         crc = (crc << 8) ^ table[(crc >> 24) ^ byte];
     }
     return crc ^ crcPolynomial;
-}
-
-std::string Hex(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
-
-Bytes LittleEndian(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
 }
 
 Bytes Concat(std::string_view text, std::span<const std::uint8_t> bytes) {
@@ -243,7 +231,7 @@ private:
         }
         // The command line and its data go out as one write, the checksum as a second one.
         EXPECT_EQ(session.Write(Concat("u" + Hex(words) + ";", data)), ERROR_SUCCESS);
-        EXPECT_EQ(session.Write(LittleEndian(crc)), ERROR_SUCCESS);
+        EXPECT_EQ(session.Write(LittleEndian32(crc)), ERROR_SUCCESS);
         EXPECT_EQ(session.ReadLine().text, "");
         EXPECT_EQ(session.Ask("D" + count), Hex(crc));
         EXPECT_EQ(session.Ask("m"), "");
@@ -252,7 +240,7 @@ private:
         EXPECT_EQ(session.Ask("U" + count), "");
         DWORD error = ERROR_SUCCESS;
         EXPECT_EQ(session.ReadBytes(data.size(), error), Bytes(data.begin(), data.end()));
-        EXPECT_EQ(session.ReadBytes(4, error), LittleEndian(crc));
+        EXPECT_EQ(session.ReadBytes(4, error), LittleEndian32(crc));
         EXPECT_EQ(error, ERROR_SUCCESS);
         if (page >= model.firstCodePage && page < model.firstCodePage + model.codePages) {
             ++codePagesWritten;
@@ -500,7 +488,7 @@ TEST_F(AmplifierOverUsb, ALongReplyArrivesInEightBytePacketsOnePerFrame) {
 
     const std::span page = resources::ValePreviousImages().code.first(model.PageBytes());
     Bytes expected = Concat("\n", page);
-    const Bytes crc = LittleEndian(BlockCrc(page));
+    const Bytes crc = LittleEndian32(BlockCrc(page));
     expected.insert(expected.end(), crc.begin(), crc.end());
     ASSERT_EQ(expected.size(), 517u);
 
