@@ -32,8 +32,9 @@ class UsbDevice {
 public:
     virtual ~UsbDevice() = default;
 
-    // The 18 bytes of the device descriptor. ERROR_DEVICE_NOT_CONNECTED once unplugged.
-    virtual DWORD DeviceDescriptor(std::array<BYTE, 18>& descriptor) = 0;
+    // The device descriptor as the device delivers it: its 18 bytes, or fewer from a faulty device.
+    // ERROR_DEVICE_NOT_CONNECTED once unplugged.
+    virtual DWORD DeviceDescriptor(std::vector<BYTE>& descriptor) = 0;
     // Alternate setting 0 of the interface: its descriptor and one entry per endpoint, in endpoint order.
     // ERROR_DEVICE_NOT_CONNECTED once unplugged.
     virtual DWORD QueryInterface(USB_INTERFACE_DESCRIPTOR& descriptor,

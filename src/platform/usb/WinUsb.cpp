@@ -198,7 +198,7 @@ BOOL WinUsb_GetDescriptor(WINUSB_INTERFACE_HANDLE interfaceHandle, UCHAR descrip
     if (descriptorType != USB_DEVICE_DESCRIPTOR_TYPE || index != 0 || languageId != 0) {
         return Fail(ERROR_GEN_FAILURE);
     }
-    std::array<BYTE, 18> descriptor{};
+    std::vector<BYTE> descriptor;
     if (const DWORD error = device->DeviceDescriptor(descriptor); error != ERROR_SUCCESS) {
         return Fail(error);
     }

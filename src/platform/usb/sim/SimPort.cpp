@@ -63,12 +63,13 @@ void SimPort::Access(const std::function<void(::sim::Amplifier&)>& action) {
     SetEvent(signal);
 }
 
-DWORD SimPort::DeviceDescriptor(std::array<BYTE, 18>& descriptor) {
+DWORD SimPort::DeviceDescriptor(std::vector<BYTE>& descriptor) {
     std::lock_guard lock(mutex);
     if (!amplifier.IsPlugged()) {
         return ERROR_DEVICE_NOT_CONNECTED;
     }
-    descriptor = amplifier.DeviceDescriptor();
+    const std::array<std::uint8_t, 18> bytes = amplifier.DeviceDescriptor();
+    descriptor.assign(bytes.begin(), bytes.end());
     return ERROR_SUCCESS;
 }
 

@@ -30,7 +30,7 @@ public:
     // connection may have changed.
     void Access(const std::function<void(::sim::Amplifier&)>& action);
 
-    DWORD DeviceDescriptor(std::array<BYTE, 18>& descriptor) override;
+    DWORD DeviceDescriptor(std::vector<BYTE>& descriptor) override;
     DWORD QueryInterface(USB_INTERFACE_DESCRIPTOR& descriptor,
                          std::vector<WINUSB_PIPE_INFORMATION>& pipes) override;
     DWORD ControlTransfer(const WINUSB_SETUP_PACKET& setup, std::span<BYTE> data,
