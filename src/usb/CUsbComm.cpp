@@ -1,0 +1,161 @@
+#include "usb/CUsbComm.h"
+
+#include <algorithm>
+
+#include "platform/base/Threads.h"
+#include "platform/base/WinError.h"
+#include "usb/SystemErrorText.h"
+
+namespace CUsbController {
+
+namespace {
+
+constexpr DWORD maxWriteLength = 0x7FFFFFFF;
+constexpr ULONG packetSize = 8;
+// How often a receive loop that cannot read looks whether it may end or read again.
+constexpr DWORD pollInterval = 10;
+
+} // namespace
+
+CUsbComm::CUsbComm() : rxEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    InitializeCriticalSection(&rxLock);
+}
+
+CUsbComm::~CUsbComm() {
+    Close();
+    rxContext.reset();
+    receiver.reset();
+    CloseHandle(rxEvent);
+    DeleteCriticalSection(&rxLock);
+}
+
+bool CUsbComm::IsOpen() const {
+    return link.device && !link.disconnected;
+}
+
+BOOL CUsbComm::WriteRaw(const BYTE* data, DWORD length) {
+    if (!IsOpen() || length > maxWriteLength) {
+        return FALSE;
+    }
+    CWinUsbDevice& device = *link.device;
+    if (device.winUsbHandle == INVALID_HANDLE_VALUE) {
+        device.errorText = winUsbNotInitializedText;
+        return FALSE;
+    }
+    ULONG transferred = 0;
+    if (!WinUsb_WritePipe(device.winUsbHandle, link.outPipeId, const_cast<BYTE*>(data), length, &transferred,
+                          nullptr)) {
+        device.errorText = SystemErrorText(GetLastError());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CUsbComm::StartReceiver() {
+    if (receiving) {
+        return;
+    }
+    receiving = TRUE;
+    auto worker = std::make_unique<Threading::ThreadHandler<CUsbComm, void*>>();
+    if (CWinThread* const thread = worker->Start()) {
+        thread->ResumeThread();
+    }
+    receiver = std::move(worker);
+    rxContext = link.device ? std::make_unique<ReceiveContext>(ReceiveContext{
+                                  {}, link.device->winUsbHandle, link.inPipeId, link.outPipeId})
+                            : nullptr;
+    receiver->Post(&CUsbComm::ReceiveLoop, this, nullptr);
+}
+
+void CUsbComm::StopReceiver() {
+    receiving = FALSE;
+    // The worker's destructor waits for the loop to see `receiving` cleared.
+    receiver.reset();
+}
+
+void CUsbComm::ReceiveLoop(void*) {
+    // Without a device there is nothing to read: the loop would only spin on failing reads.
+    ReceiveContext* const context = rxContext.get();
+    while (context != nullptr && receiving) {
+        BYTE packet[packetSize];
+        ULONG transferred = 0;
+        if (WinUsb_ReadPipe(context->winUsbHandle, context->inPipeId, packet, packetSize, &transferred,
+                            nullptr)) {
+            if (transferred != 0) {
+                EnterCriticalSection(&rxLock);
+                rxBuffer.insert(rxBuffer.end(), packet, packet + std::min(transferred, packetSize));
+                SetEvent(rxEvent);
+                LeaveCriticalSection(&rxLock);
+            }
+            continue;
+        }
+        const DWORD error = GetLastError();
+        context->errorText = SystemErrorText(error);
+        if (error == ERROR_DEVICE_NOT_CONNECTED) {
+            link.disconnected = TRUE;
+            while (receiving) {
+                Sleep(pollInterval);
+            }
+            break;
+        }
+        // A time-out has already waited; any other failure comes back at once and would spin.
+        if (error != ERROR_SEM_TIMEOUT) {
+            Sleep(pollInterval);
+        }
+    }
+    rxContext.reset();
+}
+
+BOOL CUsbComm::ReadLine(std::string& out, DWORD timeout, std::string terminator) {
+    std::string line;
+    BOOL terminated = FALSE;
+    while (!terminated && line.size() < maxReplyLine) {
+        EnterCriticalSection(&rxLock);
+        if (rxBuffer.empty()) {
+            // Reset under the lock: a chunk appended after this still signals before our wait.
+            ResetEvent(rxEvent);
+            LeaveCriticalSection(&rxLock);
+            if (WaitForSingleObject(rxEvent, timeout) != WAIT_OBJECT_0) {
+                break;
+            }
+            continue;
+        }
+        // Bytes are taken one by one up to the terminator, so that nothing after it is taken.
+        while (!rxBuffer.empty() && line.size() < maxReplyLine) {
+            line.push_back(static_cast<char>(rxBuffer.front()));
+            rxBuffer.pop_front();
+            // Searched after every byte, the terminator first shows at the end (an empty one at the start).
+            if (terminator.empty() || line.ends_with(terminator)) {
+                line.resize(terminator.empty() ? 0 : line.size() - terminator.size());
+                terminated = TRUE;
+                break;
+            }
+        }
+        LeaveCriticalSection(&rxLock);
+    }
+    out = std::move(line);
+    return terminated;
+}
+
+BOOL CUsbComm::ReadBytes(BYTE* buffer, DWORD timeout, DWORD wanted, DWORD& got) {
+    got = 0;
+    for (;;) {
+        EnterCriticalSection(&rxLock);
+        const DWORD taken = static_cast<DWORD>(std::min<std::size_t>(rxBuffer.size(), wanted - got));
+        std::copy_n(rxBuffer.begin(), taken, buffer + got);
+        rxBuffer.erase(rxBuffer.begin(), rxBuffer.begin() + taken);
+        if (rxBuffer.empty()) {
+            ResetEvent(rxEvent);
+        }
+        LeaveCriticalSection(&rxLock);
+        got += taken;
+        if (got == wanted) {
+            return TRUE;
+        }
+        if (taken == 0 && WaitForSingleObject(rxEvent, timeout) != WAIT_OBJECT_0) {
+            return FALSE;
+        }
+    }
+}
+
+} // namespace CUsbController
