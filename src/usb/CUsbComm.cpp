@@ -57,9 +57,13 @@ void CUsbComm::StartReceiver() {
     }
     receiving = TRUE;
     auto worker = std::make_unique<Threading::ThreadHandler<CUsbComm, void*>>();
-    if (CWinThread* const thread = worker->Start()) {
-        thread->ResumeThread();
+    CWinThread* const thread = worker->Start();
+    if (thread == nullptr) {
+        // Without a thread nothing would ever be received; a later start tries again.
+        receiving = FALSE;
+        return;
     }
+    thread->ResumeThread();
     receiver = std::move(worker);
     rxContext = link.device ? std::make_unique<ReceiveContext>(ReceiveContext{
                                   {}, link.device->winUsbHandle, link.inPipeId, link.outPipeId})
@@ -108,8 +112,8 @@ void CUsbComm::ReceiveLoop(void*) {
 
 BOOL CUsbComm::ReadLine(std::string& out, DWORD timeout, std::string terminator) {
     std::string line;
-    BOOL terminated = FALSE;
-    while (!terminated && line.size() < maxReplyLine) {
+    bool overlong = false;
+    for (;;) {
         EnterCriticalSection(&rxLock);
         if (rxBuffer.empty()) {
             // Reset under the lock: a chunk appended after this still signals before our wait.
@@ -120,21 +124,39 @@ BOOL CUsbComm::ReadLine(std::string& out, DWORD timeout, std::string terminator)
             }
             continue;
         }
-        // Bytes are taken one by one up to the terminator, so that nothing after it is taken.
-        while (!rxBuffer.empty() && line.size() < maxReplyLine) {
-            line.push_back(static_cast<char>(rxBuffer.front()));
-            rxBuffer.pop_front();
-            // Searched after every byte, the terminator first shows at the end (an empty one at the start).
-            if (terminator.empty() || line.ends_with(terminator)) {
-                line.resize(terminator.empty() ? 0 : line.size() - terminator.size());
-                terminated = TRUE;
-                break;
-            }
-        }
+        const bool ended = TakeLineBytes(line, terminator, overlong);
         LeaveCriticalSection(&rxLock);
+        if (ended) {
+            out = std::move(line);
+            return !overlong;
+        }
+    }
+    if (overlong) {
+        line.resize(maxReplyLine);
     }
     out = std::move(line);
-    return terminated;
+    return FALSE;
+}
+
+bool CUsbComm::TakeLineBytes(std::string& line, const std::string& terminator, bool& overlong) {
+    // Bytes are taken one by one up to the terminator, so that nothing after it is taken.
+    while (!rxBuffer.empty()) {
+        line.push_back(static_cast<char>(rxBuffer.front()));
+        rxBuffer.pop_front();
+        // Searched after every byte, the terminator first shows at the end (an empty one at the start).
+        if (terminator.empty() || line.ends_with(terminator)) {
+            line.resize(overlong ? maxReplyLine : terminator.empty() ? 0 : line.size() - terminator.size());
+            return true;
+        }
+        // Past the bound the line is no reply: the rest of it is taken up to its terminator, so that no
+        // part of it is read as the next reply, but no longer kept beyond what shows the terminator.
+        if (line.size() == maxReplyLine) {
+            overlong = true;
+        } else if (overlong && line.size() > maxReplyLine + terminator.size()) {
+            line.erase(maxReplyLine, 1);
+        }
+    }
+    return false;
 }
 
 BOOL CUsbComm::ReadBytes(BYTE* buffer, DWORD timeout, DWORD wanted, DWORD& got) {

@@ -88,7 +88,8 @@ public:
     void StopReceiver();
     void ReceiveLoop(void* unused);
     // True when the terminator came; `out` receives the text before it, or after a time-out (an inactivity
-    // limit, applied afresh to every byte) whatever came. Nothing after the terminator is taken.
+    // limit, applied afresh to every byte) whatever came. Nothing after the terminator is taken. A line
+    // longer than maxReplyLine fails: it is taken whole, and `out` keeps its first maxReplyLine bytes.
     BOOL ReadLine(std::string& out, DWORD timeout, std::string terminator);
     // True when exactly `wanted` bytes were stored; `got` tells how many were.
     BOOL ReadBytes(BYTE* buffer, DWORD timeout, DWORD wanted, DWORD& got);
@@ -117,6 +118,9 @@ public:
 
 private:
     bool IsOpen() const;
+    // Moves buffered bytes into `line` up to and including the terminator (dropped); true when it came.
+    // Called inside rxLock.
+    bool TakeLineBytes(std::string& line, const std::string& terminator, bool& overlong);
     // The release number of the open amplifier, or unreadableRevision.
     DWORD ReadRevision();
     // Whether `model` is the open amplifier's model by its release number.

@@ -224,9 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
             "ReadsThatTransferNothingAreIgnored", {{""}, {"", 10}, {"OK\n", 10}}, "\n", TRUE, "OK", 20, ""},
         ReadLineCase{"LongestLine", Stream(longest + "\n"), "\n", TRUE, longest, StreamTimeFor(maxReplyLine),
                      ""},
-        // A device that never ends its line: the reader gives up at the bound instead of growing without end.
-        ReadLineCase{"EndlessLineEndsAtTheBound", Stream(endless), "\n", FALSE,
-                     std::string(maxReplyLine, 'A'), StreamTimeFor(maxReplyLine), std::string(800, 'A')}),
+        // A line longer than the bound is no reply: the reader keeps no more than the bound, and takes the
+        // rest of the line too, so that its tail is never read as the next reply.
+        ReadLineCase{"OverlongLineFailsAndIsTakenWhole", Stream(endless + "\nOK\n"), "\n", FALSE,
+                     std::string(maxReplyLine, 'A'), StreamTimeFor(endless.size() + 1), "OK\n"},
+        ReadLineCase{"LineOfTheBoundFails", Stream(std::string(maxReplyLine, 'A') + "\n"), "\n", FALSE,
+                     std::string(maxReplyLine, 'A'), StreamTimeFor(maxReplyLine + 1), ""},
+        // A device that never ends its line: the reader gives up at the first silence, without growing.
+        ReadLineCase{"EndlessLineEndsAtTheFirstSilence", Stream(endless), "\n", FALSE,
+                     std::string(maxReplyLine, 'A'), StreamTimeFor(endless.size()) + replyTimeout, ""}),
     [](const testing::TestParamInfo<ReadLineCase>& info) { return std::string(info.param.name); });
 
 struct ReadBytesCase {
