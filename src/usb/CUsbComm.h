@@ -116,6 +116,10 @@ public:
 
     CWinUsbLink link;
 
+protected:
+    // The region is the whole page, as the amplifier reported the page's size.
+    bool IsWholePage(const MemoryRegion& region) const;
+
 private:
     bool IsOpen() const;
     // Moves buffered bytes into `line` up to and including the terminator (dropped); true when it came.
@@ -136,7 +140,6 @@ private:
     BOOL ReadReply(std::string& reply);
     // The cache shows the region's block, page and word offset selected on a known geometry.
     bool IsSelected(const MemoryRegion& region) const;
-    bool IsWholePage(const MemoryRegion& region) const;
     // The command for a region of the page buffer: bare for the whole page, else with the word count.
     std::string RegionCommand(std::string_view command, const MemoryRegion& region) const;
 

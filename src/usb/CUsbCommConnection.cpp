@@ -4,9 +4,9 @@
 #include "platform/base/Threads.h"
 #include "programming/BaseConfig.h"
 #include "programming/VersionStrings.h"
+#include "usb/CUsbComm.h"
 #include "usb/Commands.h"
 #include "usb/CountWinUsbDevices.h"
-#include "usb/CUsbComm.h"
 
 namespace CUsbController {
 

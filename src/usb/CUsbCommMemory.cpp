@@ -156,7 +156,9 @@ BOOL CUsbComm::DownloadBlock(BYTE* buffer, const MemoryRegion& region) {
     }
     std::string ignored;
     ReadReply(ignored);
-    if (!SelectRegion(region) || !SendCommandRetry(Commands::M)) {
+    // A refused load leaves the buffer with older data, whose checksums would agree all the same.
+    std::string loaded;
+    if (!SelectRegion(region) || !SendCommandRetry(Commands::M, &loaded) || loaded.starts_with('!')) {
         return FALSE;
     }
     DWORD deviceDigest = 0;

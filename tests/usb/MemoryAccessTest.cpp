@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CableHost.h"
 #include "CommTest.h"
 #include "platform/base/PlatformClock.h"
 #include "resources/firmware/FirmwareImages.h"
@@ -18,19 +19,10 @@ namespace {
 using namespace CUsbController;
 using usbtest::CommTest;
 
-// The amplifier's cable as a test sees it: every write on its way to the simulated host is recorded, and
-// one chosen byte of the writes can be damaged on the way.
-class RecordingHost : public platform::usb::UsbHost {
+// Every write is recorded, and one chosen byte of the writes can be damaged on the way.
+class RecordingHost : public usbtest::CableHost {
 public:
-    explicit RecordingHost(std::shared_ptr<platform::usb::UsbHost> inner) : inner(std::move(inner)) {}
-
-    std::vector<std::wstring> InterfacePaths(const GUID& interfaceClass) override {
-        return inner->InterfacePaths(interfaceClass);
-    }
-    std::shared_ptr<platform::usb::UsbDevice> Open(const std::wstring& path, DWORD& error) override {
-        std::shared_ptr<platform::usb::UsbDevice> device = inner->Open(path, error);
-        return device ? std::make_shared<Device>(*this, std::move(device)) : nullptr;
-    }
+    using CableHost::CableHost;
 
     std::vector<Bytes> Writes() {
         std::lock_guard lock(mutex);
@@ -43,35 +35,7 @@ public:
     }
 
 private:
-    class Device : public platform::usb::UsbDevice {
-    public:
-        Device(RecordingHost& host, std::shared_ptr<platform::usb::UsbDevice> inner)
-            : host(host), inner(std::move(inner)) {}
-
-        DWORD DeviceDescriptor(std::vector<BYTE>& descriptor) override {
-            return inner->DeviceDescriptor(descriptor);
-        }
-        DWORD QueryInterface(USB_INTERFACE_DESCRIPTOR& descriptor,
-                             std::vector<WINUSB_PIPE_INFORMATION>& pipes) override {
-            return inner->QueryInterface(descriptor, pipes);
-        }
-        DWORD ControlTransfer(const WINUSB_SETUP_PACKET& setup, std::span<BYTE> data,
-                              ULONG& transferred) override {
-            return inner->ControlTransfer(setup, data, transferred);
-        }
-        DWORD ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) override {
-            return inner->ReadPipe(pipeId, buffer, timeout, transferred);
-        }
-        DWORD WritePipe(UCHAR pipeId, std::span<const BYTE> bytes, ULONG& transferred) override {
-            return inner->WritePipe(pipeId, host.Record(bytes), transferred);
-        }
-
-    private:
-        RecordingHost& host;
-        std::shared_ptr<platform::usb::UsbDevice> inner;
-    };
-
-    Bytes Record(std::span<const BYTE> bytes) {
+    Bytes Carry(std::span<const BYTE> bytes) override {
         std::lock_guard lock(mutex);
         Bytes sent(bytes.begin(), bytes.end());
         writes.push_back(sent);
@@ -83,7 +47,6 @@ private:
         return sent;
     }
 
-    std::shared_ptr<platform::usb::UsbHost> inner;
     std::mutex mutex;
     std::vector<Bytes> writes;
     std::size_t written = 0;
