@@ -253,6 +253,18 @@ TEST_F(MemoryAccessTest, ADownloadWhoseDataDisagreeWithTheChecksumFails) {
     EXPECT_EQ(ArmedFaults().corruptByte, std::nullopt) << "the damage happened";
 }
 
+TEST_F(MemoryAccessTest, ADownloadWhosePageLoadIsRefusedFails) {
+    ConnectInBootloader();
+    const MemoryRegion region{pageBytes, 0, sim::Model::Vale().firstCodePage, 0};
+    sim::Faults faults;
+    faults.errorReplies = sim::ErrorReplies{'M'};
+    SetFaults(faults);
+    const std::size_t mark = Mark();
+    Bytes page(pageBytes);
+    EXPECT_FALSE(comm.DownloadBlock(page.data(), region));
+    EXPECT_EQ(CommandsSince(mark).back(), "M") << "nothing read after the refused load";
+}
+
 TEST_F(MemoryAccessTest, ADownloadRefusedByTheAmplifierReadsNoData) {
     ConnectInBootloader();
     const MemoryRegion region{pageBytes, 0, sim::Model::Vale().firstCodePage, 0};
