@@ -1,0 +1,280 @@
+// Nothing lost, whatever happens: a full update of each model, cut off by an unplug after each exchange in
+// turn and, separately, disturbed by one corrupted reply byte at each position in turn.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PrintVersion.h"
+#include "ProgrammerTest.h"
+#include "platform/usb/UsbHost.h"
+#include "platform/usb/sim/SimUsbHost.h"
+#include "sim/AmplifierSetup.h"
+
+namespace {
+
+using namespace CUsbController;
+using namespace programmingtest;
+
+// Every line a failed update may end with: each names the step that failed.
+const std::set<std::wstring> failureReasons{
+    L"Failed to switch to flash programming mode.",
+    L"Programming Failed",
+    L"Failed to program configuration page. Programming Failed.",
+    L"Failed to program boot page. Programming Failed.",
+    L"Failed to boot application. Programming Failed.",
+};
+
+// A log line, readable in a failure message (the installer's lines are ASCII).
+std::string Narrow(const std::wstring& line) {
+    return std::string(line.begin(), line.end());
+}
+
+// An amplifier with the older firmware and a customization other than the first, which an update must
+// keep.
+struct Update {
+    const ModelUnderTest* model;
+    const char* amplifier;
+    std::size_t customization;
+};
+
+const Update valeUpdate{&Vale(), "Vale:custom=1", 1};
+const Update tarnUpdate{&Tarn(), "Tarn:custom=3", 3};
+
+// One simulated amplifier on a host of its own, the process's host while it lives, so that every case
+// starts from a device nothing before it has touched.
+class Bench {
+public:
+    explicit Bench(std::string_view description) {
+        platform::usb::SetHost(host);
+        device = host->Plug(sim::ParseAmplifierList(description).at(0)).id;
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+    ~Bench() { platform::usb::SetHost(nullptr); }
+
+    void SetFaults(const sim::Faults& faults) {
+        host->Access(device, [&](sim::Amplifier& amplifier) { amplifier.SetFaults(faults); });
+    }
+    sim::Faults ArmedFaults() {
+        sim::Faults faults;
+        host->Access(device, [&](sim::Amplifier& amplifier) { faults = amplifier.GetFaults(); });
+        return faults;
+    }
+    std::vector<sim::TraceEntry> Trace() {
+        std::vector<sim::TraceEntry> trace;
+        host->Access(device, [&](sim::Amplifier& amplifier) { trace = amplifier.Trace(); });
+        return trace;
+    }
+    bool IsPlugged() {
+        bool plugged = false;
+        host->Access(device, [&](sim::Amplifier& amplifier) { plugged = amplifier.IsPlugged(); });
+        return plugged;
+    }
+    void Replug() { host->Replug(device); }
+    // The controller as it is now, flash and all.
+    sim::Controller Controller() {
+        std::optional<sim::Controller> controller;
+        host->Access(device,
+                     [&](sim::Amplifier& amplifier) { controller.emplace(amplifier.GetController()); });
+        return *controller;
+    }
+
+private:
+    const std::shared_ptr<platform::usb::SimUsbHost> host = std::make_shared<platform::usb::SimUsbHost>();
+    platform::usb::SimUsbHost::DeviceId device = 0;
+};
+
+// What an update leaves where the installer writes.
+struct Firmware {
+    Bytes code;
+    Bytes boot;
+
+    bool operator==(const Firmware&) const = default;
+};
+
+Firmware FirmwareIn(const sim::Controller& controller, const BaseFlashConfig& geometry) {
+    const sim::Flash& flash = controller.GetFlash();
+    const MemoryRegion& boot = geometry.bootRegion;
+    return {flash.ReadBytes(geometry.firstCodePage, 0, geometry.codeBytes),
+            flash.ReadBytes(boot.page, boot.offset, boot.length)};
+}
+
+Firmware FirmwareOf(const resources::FirmwareImages& images) {
+    return {Span(images.code), Span(images.boot)};
+}
+
+Bytes CustomizationIn(const sim::Controller& controller, const BaseFlashConfig& geometry) {
+    const MemoryRegion& page = geometry.configRegion;
+    return controller.GetFlash().ReadBytes(page.page, page.offset, page.length);
+}
+
+void PrintTo(const Firmware& firmware, std::ostream* out) {
+    *out << firmware.code.size() << " code bytes, " << firmware.boot.size() << " boot bytes";
+}
+
+// The new firmware in every byte the installer writes, the customization the amplifier carried, and its
+// application running.
+void ExpectUpdated(const sim::Controller& controller, const Update& update) {
+    const BaseFlashConfig& geometry = *update.model->record->flashConfig;
+    EXPECT_EQ(FirmwareIn(controller, geometry), FirmwareOf(update.model->current()));
+    EXPECT_EQ(CustomizationIn(controller, geometry), CustomizationPage(*update.model, update.customization));
+    EXPECT_EQ(controller.GetMode(), sim::Mode::Application);
+}
+
+// What the traffic of one clean update shows: the commands the amplifier takes (a lone ";" is none) and
+// the reply bytes it sends.
+struct Traffic {
+    std::uint64_t exchanges = 0;
+    std::uint64_t replyBytes = 0;
+};
+
+// Each case of a sweep puts its one fault at a place in the update's traffic, counted from the start of
+// ProgramFirmware on an amplifier opened as the installation opens one.
+enum class Fault { Unplug, Corrupt };
+
+sim::Faults FaultAt(Fault fault, std::uint64_t place) {
+    sim::Faults faults;
+    if (fault == Fault::Unplug) {
+        faults.unplugAfterCommands = place;
+    } else {
+        faults.corruptByte = place;
+    }
+    return faults;
+}
+
+const char* Name(Fault fault) {
+    return fault == Fault::Unplug ? "Unplug" : "Corrupt";
+}
+
+void CountTraffic(const Update& update, Traffic& traffic) {
+    Bench bench(update.amplifier);
+    RecordingProgress progress;
+    CUsbProgrammer programmer(&progress);
+    ASSERT_TRUE(programmer.OpenAnyAvailableDevice());
+    const std::vector<sim::TraceEntry> before = bench.Trace();
+    ASSERT_TRUE(programmer.ProgramFirmware(keepCustomization));
+    const std::vector<sim::TraceEntry> trace = bench.Trace();
+    for (std::size_t index = before.size(); index < trace.size(); ++index) {
+        const sim::TraceEntry& entry = trace[index];
+        if (entry.kind == sim::TraceEntry::Kind::Command && !entry.text.empty()) {
+            ++traffic.exchanges;
+        } else if (entry.kind == sim::TraceEntry::Kind::Reply) {
+            traffic.replyBytes += entry.text.size();
+        }
+    }
+    ExpectUpdated(bench.Controller(), update);
+}
+
+// The next installation run: a programmer of its own opens the amplifier as it finds it and updates it.
+void ExpectNextInstallationUpdates(Bench& bench, const Update& update) {
+    RecordingProgress progress;
+    CUsbProgrammer programmer(&progress);
+    ASSERT_TRUE(programmer.OpenAnyAvailableDevice());
+    ASSERT_TRUE(programmer.ProgramFirmware(keepCustomization))
+        << "last line: " << Narrow(progress.GetResultText());
+    ExpectUpdated(bench.Controller(), update);
+}
+
+void RunCase(const Update& update, Fault fault, std::uint64_t place) {
+    SCOPED_TRACE(std::string(update.model->name) + " " + Name(fault) + " at " + std::to_string(place));
+    const BaseFlashConfig& geometry = *update.model->record->flashConfig;
+    Bench bench(update.amplifier);
+    {
+        RecordingProgress progress;
+        CUsbProgrammer programmer(&progress);
+        ASSERT_TRUE(programmer.OpenAnyAvailableDevice());
+        bench.SetFaults(FaultAt(fault, place));
+
+        const bool programmed = programmer.ProgramFirmware(keepCustomization);
+
+        // The fault struck inside the update, as the clean run's traffic promised.
+        EXPECT_EQ(bench.ArmedFaults(), sim::Faults{});
+        if (programmed) {
+            ExpectUpdated(bench.Controller(), update);
+            if (bench.IsPlugged()) {
+                FirmwareVersion version;
+                EXPECT_TRUE(programmer.ReadFirmwareVersion(version));
+                EXPECT_EQ(version, update.model->record->firmwareVersion);
+            }
+        } else {
+            ASSERT_FALSE(progress.lines.empty());
+            const std::wstring& reason = progress.lines.back();
+            EXPECT_TRUE(failureReasons.contains(reason)) << Narrow(reason);
+        }
+    }
+
+    // Powered up again, the amplifier runs whole firmware, old or new, or waits in its bootloader. A copy is
+    // powered up, so that the next run finds the amplifier itself as the fault left it.
+    sim::Controller poweredUp = bench.Controller();
+    poweredUp.PowerUp();
+    if (poweredUp.GetMode() == sim::Mode::Application) {
+        EXPECT_TRUE(poweredUp.HoldsCommittedFirmware());
+        const Firmware running = FirmwareIn(poweredUp, geometry);
+        EXPECT_TRUE(running == FirmwareOf(update.model->previous()) ||
+                    running == FirmwareOf(update.model->current()));
+    }
+
+    if (fault == Fault::Unplug) {
+        bench.Replug();
+    }
+    ExpectNextInstallationUpdates(bench, update);
+}
+
+// Cases of one sweep are dealt out to shards in turn, so that every shard sees every part of the update.
+constexpr std::uint64_t shardsPerSweep = 8;
+
+struct Shard {
+    const Update* update;
+    Fault fault;
+    std::uint64_t index;
+};
+
+void PrintTo(const Shard& shard, std::ostream* out) {
+    *out << shard.update->model->name << Name(shard.fault) << shard.index;
+}
+
+std::vector<Shard> Shards() {
+    std::vector<Shard> shards;
+    for (const Update* update : {&valeUpdate, &tarnUpdate}) {
+        for (const Fault fault : {Fault::Unplug, Fault::Corrupt}) {
+            for (std::uint64_t index = 0; index < shardsPerSweep; ++index) {
+                shards.push_back({update, fault, index});
+            }
+        }
+    }
+    return shards;
+}
+
+class ReliabilityTest : public testing::TestWithParam<Shard> {};
+
+TEST_P(ReliabilityTest, AnInterruptedUpdateLosesNothing) {
+    const Shard& shard = GetParam();
+    Traffic traffic;
+    ASSERT_NO_FATAL_FAILURE(CountTraffic(*shard.update, traffic));
+    const std::uint64_t places = shard.fault == Fault::Unplug ? traffic.exchanges : traffic.replyBytes;
+    ASSERT_GT(places, shardsPerSweep);
+
+    std::uint64_t cases = 0;
+    for (std::uint64_t place = shard.index + 1; place <= places; place += shardsPerSweep) {
+        RunCase(*shard.update, shard.fault, place);
+        ++cases;
+    }
+    RecordProperty("cases", std::to_string(cases));
+    RecordProperty("places", std::to_string(places));
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, ReliabilityTest, testing::ValuesIn(Shards()),
+                         [](const testing::TestParamInfo<Shard>& info) {
+                             return std::string(info.param.update->model->name) + Name(info.param.fault) +
+                                    std::to_string(info.param.index);
+                         });
+
+} // namespace
