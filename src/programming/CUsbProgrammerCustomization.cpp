@@ -16,7 +16,7 @@ constexpr BYTE erasedByte = 0xFF;
 } // namespace
 
 bool CUsbProgrammer::GetCurrentCustomization(DWORD& index) {
-    if (config == nullptr || progress == nullptr || !TakeFlashConfig()) {
+    if (config == nullptr || !TakeFlashConfig()) {
         return false;
     }
     const DWORD count = config->NumberOfCustomizations();
@@ -38,7 +38,9 @@ bool CUsbProgrammer::ReadCustomizationFromPage(DWORD& index) {
     const MemoryRegion& page = flashConfig->configRegion;
     std::array<BYTE, 4> head{};
     if (!DownloadBlock(head.data(), {static_cast<DWORD>(head.size()), page.block, page.page, page.offset})) {
-        progress->MessageF(L"Failed to get the current configuration selection.");
+        if (progress != nullptr) {
+            progress->MessageF(L"Failed to get the current configuration selection.");
+        }
         return false;
     }
     index = head[0] | head[1] << 8;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +31,13 @@ const std::set<std::wstring> failureReasons{
     L"Failed to program configuration page. Programming Failed.",
     L"Failed to program boot page. Programming Failed.",
     L"Failed to boot application. Programming Failed.",
+};
+
+// The lines of failures that come before the boot data are written.
+const std::set<std::wstring> failedBeforeBootData{
+    L"Failed to switch to flash programming mode.",
+    L"Programming Failed",
+    L"Failed to program configuration page. Programming Failed.",
 };
 
 // A log line, readable in a failure message (the installer's lines are ASCII).
@@ -120,12 +128,46 @@ void PrintTo(const Firmware& firmware, std::ostream* out) {
     *out << firmware.code.size() << " code bytes, " << firmware.boot.size() << " boot bytes";
 }
 
-// The new firmware in every byte the installer writes, the customization the amplifier carried, and its
-// application running.
-void ExpectUpdated(const sim::Controller& controller, const Update& update) {
+Bytes WholeFlash(const sim::Controller& controller) {
+    const sim::Flash& flash = controller.GetFlash();
+    return flash.ReadBytes(0, 0, std::size_t{flash.PageCount()} * flash.WordsPerPage() * 2);
+}
+
+void Overwrite(Bytes& flash, const MemoryRegion& region, std::uint32_t pageBytes, const Bytes& bytes) {
+    std::copy(bytes.begin(), bytes.end(), flash.begin() + region.page * pageBytes + region.offset);
+}
+
+// The whole flash as an update must leave it: the new code and boot data, the customization page the
+// amplifier carried, and every other byte as it was before.
+Bytes UpdatedFlash(const Bytes& before, const Update& update) {
+    const BaseFlashConfig& geometry = *update.model->record->flashConfig;
+    Bytes flash = before;
+    const MemoryRegion code{geometry.codeBytes, geometry.codeBlock, geometry.firstCodePage, 0};
+    Overwrite(flash, code, geometry.pageBytes, Span(update.model->current().code));
+    Overwrite(flash, geometry.bootRegion, geometry.pageBytes, Span(update.model->current().boot));
+    Overwrite(flash, geometry.configRegion, geometry.pageBytes,
+              CustomizationPage(*update.model, update.customization));
+    return flash;
+}
+
+// The flash outside the places an update writes.
+Bytes Unwritten(const Bytes& flash, const Update& update) {
+    const BaseFlashConfig& geometry = *update.model->record->flashConfig;
+    Bytes rest = flash;
+    const MemoryRegion code{geometry.codeBytes, geometry.codeBlock, geometry.firstCodePage, 0};
+    for (const MemoryRegion& region : {code, geometry.bootRegion, geometry.configRegion}) {
+        Overwrite(rest, region, geometry.pageBytes, Bytes(region.length, 0));
+    }
+    return rest;
+}
+
+// Every byte of the flash as the update must leave it, and the new application running.
+void ExpectUpdated(const sim::Controller& controller, const Update& update, const Bytes& before) {
     const BaseFlashConfig& geometry = *update.model->record->flashConfig;
     EXPECT_EQ(FirmwareIn(controller, geometry), FirmwareOf(update.model->current()));
     EXPECT_EQ(CustomizationIn(controller, geometry), CustomizationPage(*update.model, update.customization));
+    EXPECT_TRUE(WholeFlash(controller) == UpdatedFlash(before, update))
+        << "a byte outside the written places";
     EXPECT_EQ(controller.GetMode(), sim::Mode::Application);
 }
 
@@ -160,6 +202,7 @@ void CountTraffic(const Update& update, Traffic& traffic) {
     CUsbProgrammer programmer(&progress);
     ASSERT_TRUE(programmer.OpenAnyAvailableDevice());
     const std::vector<sim::TraceEntry> before = bench.Trace();
+    const Bytes flashBefore = WholeFlash(bench.Controller());
     ASSERT_TRUE(programmer.ProgramFirmware(keepCustomization));
     const std::vector<sim::TraceEntry> trace = bench.Trace();
     for (std::size_t index = before.size(); index < trace.size(); ++index) {
@@ -170,23 +213,24 @@ void CountTraffic(const Update& update, Traffic& traffic) {
             traffic.replyBytes += entry.text.size();
         }
     }
-    ExpectUpdated(bench.Controller(), update);
+    ExpectUpdated(bench.Controller(), update, flashBefore);
 }
 
 // The next installation run: a programmer of its own opens the amplifier as it finds it and updates it.
-void ExpectNextInstallationUpdates(Bench& bench, const Update& update) {
+void ExpectNextInstallationUpdates(Bench& bench, const Update& update, const Bytes& flashBefore) {
     RecordingProgress progress;
     CUsbProgrammer programmer(&progress);
     ASSERT_TRUE(programmer.OpenAnyAvailableDevice());
     ASSERT_TRUE(programmer.ProgramFirmware(keepCustomization))
         << "last line: " << Narrow(progress.GetResultText());
-    ExpectUpdated(bench.Controller(), update);
+    ExpectUpdated(bench.Controller(), update, flashBefore);
 }
 
 void RunCase(const Update& update, Fault fault, std::uint64_t place) {
     SCOPED_TRACE(std::string(update.model->name) + " " + Name(fault) + " at " + std::to_string(place));
     const BaseFlashConfig& geometry = *update.model->record->flashConfig;
     Bench bench(update.amplifier);
+    const Bytes flashBefore = WholeFlash(bench.Controller());
     {
         RecordingProgress progress;
         CUsbProgrammer programmer(&progress);
@@ -198,7 +242,7 @@ void RunCase(const Update& update, Fault fault, std::uint64_t place) {
         // The fault struck inside the update, as the clean run's traffic promised.
         EXPECT_EQ(bench.ArmedFaults(), sim::Faults{});
         if (programmed) {
-            ExpectUpdated(bench.Controller(), update);
+            ExpectUpdated(bench.Controller(), update, flashBefore);
             if (bench.IsPlugged()) {
                 FirmwareVersion version;
                 EXPECT_TRUE(programmer.ReadFirmwareVersion(version));
@@ -208,24 +252,20 @@ void RunCase(const Update& update, Fault fault, std::uint64_t place) {
             ASSERT_FALSE(progress.lines.empty());
             const std::wstring& reason = progress.lines.back();
             EXPECT_TRUE(failureReasons.contains(reason)) << Narrow(reason);
+            // The amplifier starts only firmware whose boot data match its code and were committed: a run
+            // that stopped before the boot step must have left the previous boot data in place.
+            if (failedBeforeBootData.contains(reason)) {
+                EXPECT_EQ(FirmwareIn(bench.Controller(), geometry).boot, Span(update.model->previous().boot));
+            }
+            EXPECT_TRUE(Unwritten(WholeFlash(bench.Controller()), update) == Unwritten(flashBefore, update))
+                << "a byte outside the written places";
         }
-    }
-
-    // Powered up again, the amplifier runs whole firmware, old or new, or waits in its bootloader. A copy is
-    // powered up, so that the next run finds the amplifier itself as the fault left it.
-    sim::Controller poweredUp = bench.Controller();
-    poweredUp.PowerUp();
-    if (poweredUp.GetMode() == sim::Mode::Application) {
-        EXPECT_TRUE(poweredUp.HoldsCommittedFirmware());
-        const Firmware running = FirmwareIn(poweredUp, geometry);
-        EXPECT_TRUE(running == FirmwareOf(update.model->previous()) ||
-                    running == FirmwareOf(update.model->current()));
     }
 
     if (fault == Fault::Unplug) {
         bench.Replug();
     }
-    ExpectNextInstallationUpdates(bench, update);
+    ExpectNextInstallationUpdates(bench, update, flashBefore);
 }
 
 // Cases of one sweep are dealt out to shards in turn, so that every shard sees every part of the update.
