@@ -1,7 +1,8 @@
 // How long a whole firmware update takes against an amplifier with realistic USB and flash timing, next to
 // what the protocol itself requires: the sum, over the exchanges the amplifier saw, of the frames that
 // carry each command and its reply and of the time the amplifier was busy, plus the prescribed silence of
-// every resynchronisation. The ratio shows what the installer adds.
+// every resynchronisation. The ratio shows the time the installer adds between and around the exchanges;
+// which exchanges it makes is prescribed step by step and checked by the tests, and their counts are shown.
 //
 //   update_bench            on virtual time: exact platform times, the installer's computing free
 //   update_bench --real     on the wall clock: the installer's computing included
