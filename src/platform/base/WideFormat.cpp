@@ -479,10 +479,12 @@ std::wstring FormatPositional(LPCWSTR text, std::initializer_list<std::wstring_v
         } else if (next >= L'1' && next <= L'9' && static_cast<std::size_t>(next - L'0') <= inserts.size()) {
             result.append(inserts.begin()[next - L'1']);
         } else {
-            const std::string what = next >= L'1' && next <= L'9'
-                                         ? "%" + std::string(1, static_cast<char>(next)) +
-                                               " has no insert (" + std::to_string(inserts.size()) + " given)"
-                                         : "a % must be followed by a digit 1 to 9 or by %";
+            std::string what = "a % must be followed by a digit 1 to 9 or by %";
+            if (next >= L'1' && next <= L'9') {
+                what = std::string(1, '%');
+                what += static_cast<char>(next);
+                what += " has no insert (" + std::to_string(inserts.size()) + " given)";
+            }
             throw std::invalid_argument("FormatPositional: " + what + " at position " +
                                         std::to_string(percent) + " of \"" + WideToAnsi(source) + "\"");
         }
