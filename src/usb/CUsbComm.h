@@ -67,8 +67,8 @@ public:
     BOOL CountDevices(DWORD& total, DWORD& inUse, DWORD& unrecognized, DWORD& recognized);
     // The first registered model with the open amplifier's release number, else `config` if it has it.
     const BaseConfig* FindConfigByRevision();
-    // How an identification text from the open amplifier fits the registered models (classified...
-    // below); sets `config` to the model that fits.
+    // How an identification text from the open amplifier fits the registered models (classifiedBootloader,
+    // classifiedApplication or classifiedNone); sets `config` to the model that fits.
     int Classify(const std::string& ident, int expected);
     // Asks the open amplifier who it is; true when it answers as a known model in the expected mode.
     BOOL Identify(int expected);
