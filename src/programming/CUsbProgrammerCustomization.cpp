@@ -27,8 +27,14 @@ bool CUsbProgrammer::GetCurrentCustomization(DWORD& index) {
     if (!EnterFlashMode() || !SelectRegion(flashConfig->configRegion)) {
         return false;
     }
-    // Asked once: an amplifier that cannot tell still carries the index at the start of its page.
-    if (!QueryValue(Commands::R, index) && !ReadCustomizationFromPage(index)) {
+    // The answer decides which page is written and nothing checks it afterwards: a stray line would pass
+    // for it. Asked after a resynchronisation and confirmed by a second answer; an amplifier that cannot
+    // tell, or tells two things, still carries the index at the start of its page.
+    Resync();
+    DWORD confirmed = 0;
+    const bool answered =
+        QueryValue(Commands::R, index) && QueryValue(Commands::R, confirmed) && confirmed == index;
+    if (!answered && !ReadCustomizationFromPage(index)) {
         return false;
     }
     return index < count;

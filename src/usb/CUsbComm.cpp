@@ -1,7 +1,9 @@
 #include "usb/CUsbComm.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/base/PlatformClock.h"
 #include "platform/base/Threads.h"
 #include "platform/base/WinError.h"
 #include "usb/SystemErrorText.h"
@@ -113,7 +115,15 @@ void CUsbComm::ReceiveLoop(void*) {
 BOOL CUsbComm::ReadLine(std::string& out, DWORD timeout, std::string terminator) {
     std::string line;
     bool overlong = false;
+    // A line that has outgrown any reply is skipped to its end, but not for ever: a device that never
+    // ends it would hold the reader without end.
+    std::optional<ULONGLONG> overlongSince;
     for (;;) {
+        if (overlong && !overlongSince) {
+            overlongSince = GetTickCount64();
+        } else if (overlongSince && GetTickCount64() - *overlongSince >= timeout) {
+            break;
+        }
         EnterCriticalSection(&rxLock);
         if (rxBuffer.empty()) {
             // Reset under the lock: a chunk appended after this still signals before our wait.

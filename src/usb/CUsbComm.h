@@ -89,7 +89,8 @@ public:
     void ReceiveLoop(void* unused);
     // True when the terminator came; `out` receives the text before it, or after a time-out (an inactivity
     // limit, applied afresh to every byte) whatever came. Nothing after the terminator is taken. A line
-    // longer than maxReplyLine fails: it is taken whole, and `out` keeps its first maxReplyLine bytes.
+    // longer than maxReplyLine fails: it is taken whole, up to its terminator but for no longer than
+    // `timeout` once it has outgrown the bound, and `out` keeps its first maxReplyLine bytes.
     BOOL ReadLine(std::string& out, DWORD timeout, std::string terminator);
     // True when exactly `wanted` bytes were stored; `got` tells how many were.
     BOOL ReadBytes(BYTE* buffer, DWORD timeout, DWORD wanted, DWORD& got);
@@ -104,7 +105,7 @@ public:
     BOOL SetValueVerified(std::string_view setCommand, std::string_view readCommand, DWORD value);
     BOOL SetValueVerifiedRetry(std::string_view setCommand, std::string_view readCommand, DWORD value);
     // Throws away whatever a failed exchange left coming: ends once the amplifier is silent for
-    // resyncSilence.
+    // resyncSilence, or once it has kept sending for replyTimeout.
     void Resync();
 
     // Memory selection and block transfer through the amplifier's page buffer.

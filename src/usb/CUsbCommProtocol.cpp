@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/base/PlatformClock.h"
 #include "usb/CUsbComm.h"
 #include "usb/Commands.h"
 #include "usb/FormatHex.h"
@@ -102,9 +103,11 @@ void CUsbComm::Resync() {
     }
     BYTE scratch[8];
     DWORD got = 0;
+    // A device that never falls silent must not hold the installation for ever.
+    const ULONGLONG giveUp = GetTickCount64() + replyTimeout;
     do {
         ReadBytes(scratch, resyncSilence, sizeof scratch, got);
-    } while (got != 0);
+    } while (got != 0 && GetTickCount64() < giveUp);
 }
 
 } // namespace CUsbController

@@ -83,6 +83,21 @@ INSTANTIATE_TEST_SUITE_P(Amplifiers, CurrentCustomizationTest, testing::ValuesIn
                              return info.param.name;
                          });
 
+// The amplifier's answer to "R" alone decides which page is written back, and nothing checks it after: a
+// line left over from an earlier exchange must never pass for it.
+TEST_F(ProgrammerTest, ALeftOverLineNeverPassesForTheCurrentCustomization) {
+    Open("Vale:custom=1");
+    ASSERT_TRUE(programmer.EnterFlashMode());
+    ASSERT_TRUE(programmer.SelectRegion(Vale().record->flashConfig->configRegion));
+    // A late answer still on its way: the selected word offset, 0.
+    const std::string late = "a;";
+    ASSERT_TRUE(programmer.WriteRaw(reinterpret_cast<const BYTE*>(late.data()), 2));
+
+    DWORD index = 0;
+    EXPECT_TRUE(programmer.GetCurrentCustomization(index));
+    EXPECT_EQ(index, 1u);
+}
+
 TEST_F(ProgrammerTest, AnIndexBeyondTheModelIsNotWrittenBack) {
     Bytes page = CustomizationPage(Tarn(), 0);
     page[0] = 7;

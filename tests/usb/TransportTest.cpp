@@ -235,6 +235,21 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(maxReplyLine, 'A'), StreamTimeFor(endless.size()) + replyTimeout, ""}),
     [](const testing::TestParamInfo<ReadLineCase>& info) { return std::string(info.param.name); });
 
+// A device that keeps sending without ever ending its line: neither a reader nor a resynchronisation may
+// wait for it for ever.
+TEST_F(ScriptedTransportTest, ADeviceThatNeverStopsSendingHoldsNobodyForEver) {
+    Play(Stream(std::string(20000 * packetSize, 'A'))); // a packet every frame for 20 s
+    ULONGLONG start = GetTickCount64();
+    std::string text;
+    EXPECT_FALSE(comm.ReadLine(text, replyTimeout, "\n"));
+    EXPECT_EQ(text, std::string(maxReplyLine, 'A'));
+    EXPECT_EQ(GetTickCount64() - start, StreamTimeFor(maxReplyLine) + replyTimeout);
+
+    start = GetTickCount64();
+    comm.Resync();
+    EXPECT_EQ(GetTickCount64() - start, replyTimeout);
+}
+
 struct ReadBytesCase {
     const char* name;
     Script script;
