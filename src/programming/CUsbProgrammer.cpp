@@ -5,7 +5,6 @@
 #include "programming/BaseConfig.h"
 #include "usb/BlockCrc.h"
 #include "usb/Commands.h"
-#include "usb/FormatHex.h"
 
 namespace CUsbController {
 
@@ -66,12 +65,8 @@ bool CUsbProgrammer::ProgramBootPage(const BYTE* data) {
         return false;
     }
     // Committed even when the boot data were in place already.
-    std::string commit(Commands::c);
-    if (!IsWholePage(region)) {
-        commit += FormatHex(region.WordCount());
-    }
     std::string reply;
-    return SendCommand(commit, &reply) && reply.empty();
+    return SendCommand(RegionCommand(Commands::c, region), &reply) && reply.empty();
 }
 
 } // namespace CUsbController

@@ -120,6 +120,8 @@ public:
 protected:
     // The region is the whole page, as the amplifier reported the page's size.
     bool IsWholePage(const MemoryRegion& region) const;
+    // The command for a region of the page buffer: bare for the whole page, else with the word count.
+    std::string RegionCommand(std::string_view command, const MemoryRegion& region) const;
 
 private:
     bool IsOpen() const;
@@ -141,8 +143,6 @@ private:
     BOOL ReadReply(std::string& reply);
     // The cache shows the region's block, page and word offset selected on a known geometry.
     bool IsSelected(const MemoryRegion& region) const;
-    // The command for a region of the page buffer: bare for the whole page, else with the word count.
-    std::string RegionCommand(std::string_view command, const MemoryRegion& region) const;
 
     // Written by the worker thread, polled by the receive loop.
     std::atomic<BOOL> receiving = FALSE;
