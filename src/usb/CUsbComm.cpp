@@ -16,6 +16,8 @@ constexpr DWORD maxWriteLength = 0x7FFFFFFF;
 constexpr ULONG packetSize = 8;
 // How often a receive loop that cannot read looks whether it may end or read again.
 constexpr DWORD pollInterval = 10;
+// How soon a stop aborts the receive loop's read again while the loop has not ended.
+constexpr DWORD abortRetryInterval = 1;
 
 } // namespace
 
@@ -25,7 +27,6 @@ CUsbComm::CUsbComm() : rxEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
 
 CUsbComm::~CUsbComm() {
     Close();
-    rxContext.reset();
     receiver.reset();
     CloseHandle(rxEvent);
     DeleteCriticalSection(&rxLock);
@@ -75,8 +76,27 @@ void CUsbComm::StartReceiver() {
 
 void CUsbComm::StopReceiver() {
     receiving = FALSE;
+    AbortReceiverRead();
     // The worker's destructor waits for the loop to see `receiving` cleared.
     receiver.reset();
+    rxContext.reset();
+}
+
+void CUsbComm::AbortReceiverRead() {
+    if (!receiver || !rxContext) {
+        return;
+    }
+    // An abort ends only a read that is already waiting, and the loop may have tested `receiving` just
+    // before it was cleared: its read, started after the abort, would wait out the pipe's whole time-out.
+    // So the abort is repeated as long as the loop may still read. `busy` is set before the loop first tests
+    // `receiving` and cleared only after the loop has ended; seen clear after `receiving` was cleared, it
+    // means that no read is under way and none will start. A late read thus waits abortRetryInterval at most.
+    // A failing abort (the device is gone) changes nothing: the loop then ends by itself.
+    WinUsb_AbortPipe(rxContext->winUsbHandle, rxContext->inPipeId);
+    while (receiver->busy) {
+        Sleep(abortRetryInterval);
+        WinUsb_AbortPipe(rxContext->winUsbHandle, rxContext->inPipeId);
+    }
 }
 
 void CUsbComm::ReceiveLoop(void*) {
@@ -104,12 +124,12 @@ void CUsbComm::ReceiveLoop(void*) {
             }
             break;
         }
-        // A time-out has already waited; any other failure comes back at once and would spin.
-        if (error != ERROR_SEM_TIMEOUT) {
+        // A time-out has already waited, and an abort comes only from a stop, which has cleared `receiving`;
+        // any other failure comes back at once and would spin.
+        if (error != ERROR_SEM_TIMEOUT && error != ERROR_OPERATION_ABORTED) {
             Sleep(pollInterval);
         }
     }
-    rxContext.reset();
 }
 
 BOOL CUsbComm::ReadLine(std::string& out, DWORD timeout, std::string terminator) {

@@ -85,6 +85,9 @@ public:
     // Byte transport.
     BOOL WriteRaw(const BYTE* data, DWORD length);
     void StartReceiver();
+    // Ends the receive loop and waits for it. Its pending read is aborted, so that the stop takes a
+    // millisecond or two instead of the pipe's time-out; the amplifier is sent nothing. After an unplug the
+    // loop ends within its poll interval.
     void StopReceiver();
     void ReceiveLoop(void* unused);
     // True when the terminator came; `out` receives the text before it, or after a time-out (an inactivity
@@ -125,6 +128,8 @@ protected:
 
 private:
     bool IsOpen() const;
+    // Ends the read the receive loop waits in, and any it starts until it sees `receiving` cleared.
+    void AbortReceiverRead();
     // Moves buffered bytes into `line` up to and including the terminator (dropped); true when it came.
     // Called inside rxLock.
     bool TakeLineBytes(std::string& line, const std::string& terminator, bool& overlong);
@@ -154,6 +159,7 @@ private:
     HANDLE rxEvent;
     std::deque<BYTE> rxBuffer;
     std::unique_ptr<Threading::ThreadHandler<CUsbComm, void*>> receiver;
+    // Made by StartReceiver and released by StopReceiver once the loop has ended, both on the worker.
     std::unique_ptr<ReceiveContext> rxContext;
 
 public:

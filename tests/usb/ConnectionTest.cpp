@@ -68,11 +68,11 @@ TEST_F(ConnectionTest, OpensTheFirstAmplifierThatAnswersAndNamesTheSilentOnesBef
     expected.insert(expected.end(), identification.begin(), identification.end());
     EXPECT_EQ(Traffic(answering.id), expected);
     // Each probe of the silent one: two drains of 500 ms and two 5000 ms waits for "V2"; 50 ms after each
-    // vendor request; then its receiver ends once its pipe read in progress times out (2000 ms at most).
+    // vendor request; then its receiver ends at once, its waiting read aborted rather than waited out.
     // The answering one: 50 ms and its two drains.
     const ULONGLONG protocol = 2 * (50 + 2 * 500 + 2 * 5000) + 50 + 2 * 500;
     EXPECT_GE(GetTickCount64() - start, protocol);
-    EXPECT_LE(GetTickCount64() - start, protocol + 2000);
+    EXPECT_LE(GetTickCount64() - start, protocol + 2);
 }
 
 TEST_F(ConnectionTest, AnAmplifierThatOnlyEchoesV2IsAskedFourTimesPerProbeAndLeftClosed) {

@@ -54,6 +54,8 @@ public:
     }
     DWORD ReadPipe(UCHAR, std::span<BYTE>, DWORD, ULONG&) override { return ERROR_GEN_FAILURE; }
     DWORD WritePipe(UCHAR, std::span<const BYTE>, ULONG&) override { return ERROR_GEN_FAILURE; }
+    // No read ever waits on it.
+    DWORD AbortPipe(UCHAR) override { return ERROR_SUCCESS; }
 
 private:
     const std::shared_ptr<FakeUsbHost::State> state;

@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t packetSize = 8;
 constexpr UCHAR inPipe = 0x81;
 constexpr UCHAR outPipe = 0x01;
+using platform::usb::WaitForPacket;
 using resources::amplifierInterfaceClass;
 
 const std::wstring devicePath =
@@ -108,22 +109,22 @@ DWORD ScriptedDevice::ControlTransfer(const WINUSB_SETUP_PACKET&, std::span<BYTE
     return ERROR_SUCCESS;
 }
 
-DWORD ScriptedDevice::ReadPipe(UCHAR, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) {
+DWORD ScriptedDevice::ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) {
     const std::uint64_t start = GetTickCount64();
     {
         std::lock_guard lock(mutex);
         mostReadsUnderWay = std::max(mostReadsUnderWay, ++readsUnderWay);
     }
-    const DWORD result = TakeStep(buffer, timeout, transferred);
+    const DWORD result = TakeStep(pipeId, buffer, timeout, transferred);
     std::lock_guard lock(mutex);
     --readsUnderWay;
     reads.push_back(Read{start, result});
     return result;
 }
 
-DWORD ScriptedDevice::TakeStep(std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) {
+DWORD ScriptedDevice::TakeStep(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) {
     transferred = 0;
-    return platform::usb::WaitForPacket(mutex, scriptChanged, timeout, [&](std::uint64_t now) {
+    return WaitForPacket(mutex, scriptChanged, timeout, aborts, pipeId, [&](std::uint64_t now) {
         platform::usb::PacketLook look;
         if (steps.empty()) {
             return look;
@@ -149,6 +150,15 @@ DWORD ScriptedDevice::WritePipe(UCHAR, std::span<const BYTE> bytes, ULONG& trans
         return *failure;
     }
     transferred = static_cast<ULONG>(bytes.size());
+    return ERROR_SUCCESS;
+}
+
+DWORD ScriptedDevice::AbortPipe(UCHAR pipeId) {
+    {
+        std::lock_guard lock(mutex);
+        aborts.Abort(pipeId);
+    }
+    SetEvent(scriptChanged);
     return ERROR_SUCCESS;
 }
 

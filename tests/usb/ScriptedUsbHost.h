@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/usb/UsbHost.h"
+#include "platform/usb/WaitForPacket.h"
 
 namespace usbtest {
 
@@ -54,6 +55,7 @@ public:
                           ULONG& transferred) override;
     DWORD ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) override;
     DWORD WritePipe(UCHAR pipeId, std::span<const BYTE> bytes, ULONG& transferred) override;
+    DWORD AbortPipe(UCHAR pipeId) override;
 
 private:
     struct Step {
@@ -64,7 +66,7 @@ private:
 
     void Queue(Step step, DWORD delay);
     // Waits for the first step to come due, for at most `timeout` ms (0: no limit), and carries it out.
-    DWORD TakeStep(std::span<BYTE> buffer, DWORD timeout, ULONG& transferred);
+    DWORD TakeStep(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred);
 
     // Held only for short looks at the script and the records, never across a wait.
     std::mutex mutex;
@@ -74,7 +76,8 @@ private:
     std::vector<std::string> writes;
     int readsUnderWay = 0;
     int mostReadsUnderWay = 0;
-    // Manual-reset; set whenever the script grows, so that a waiting read looks again.
+    platform::usb::PipeAborts aborts;
+    // Manual-reset; set whenever the script grows or the pipe is aborted, so that a waiting read looks again.
     HANDLE const scriptChanged;
 };
 

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/PlatformClock.h"
+#include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
 #include "platform/base/WinError.h"
 #include "usb/CUsbComm.h"
@@ -20,6 +23,7 @@
 
 #include "ScriptedUsbHost.h"
 #include "support/usb/AmplifierFixture.h"
+#include "support/usb/CableHost.h"
 
 namespace {
 
@@ -94,23 +98,81 @@ TEST_F(SimTransportTest, UnpluggedAmplifierIsNoLongerWrittenToAndItsReceiverStop
     EXPECT_LE(GetTickCount64() - start, 10u);
 }
 
-TEST_F(SimTransportTest, DestroyingAConnectionSaysGoodbyeToTheAmplifier) {
-    device = Plug("Tarn").id;
-    std::optional<CUsbComm> connection(std::in_place);
-    std::wstring status;
-    ASSERT_TRUE(connection->link.Open(0, status));
-    connection->StartReceiver();
-    ASSERT_TRUE(Write(*connection, "V2;"));
+// The receive loop waits in a read bounded by the pipe's 2000 ms time-out; the stop aborts that read
+// instead of waiting it out, and tells the amplifier nothing more than goodbye.
+TEST_F(SimTransportTest, DestroyingAConnectionSaysOnlyGoodbyeAndTakesAMillisecondOrTwo) {
+    for (const char* description : {"Tarn", "Vale:timing=realistic", "Tarn:2.02:silent"}) {
+        SCOPED_TRACE(description);
+        device = Plug(description).id;
+        std::optional<CUsbComm> connection(std::in_place);
+        std::wstring status;
+        ASSERT_TRUE(connection->link.Open(0, status));
+        connection->StartReceiver();
+        ASSERT_TRUE(Write(*connection, "V2;"));
+        // Whatever the amplifier answers has been collected, and the loop waits in its next read.
+        Sleep(10);
+        const std::size_t mark = Mark();
+
+        const ULONGLONG start = GetTickCount64();
+        connection.reset();
+        EXPECT_LE(GetTickCount64() - start, 2u);
+
+        const std::vector<sim::TraceEntry> trace = Trace();
+        ASSERT_EQ(trace.size(), mark + 1);
+        EXPECT_EQ(trace.back().kind, sim::TraceEntry::Kind::VendorRequest);
+        EXPECT_EQ(trace.back().text, "0x0000");
+        Unplug();
+    }
+}
+
+// Holds the receive loop's next read back until the IN pipe has been aborted once: as if the loop had
+// tested `receiving` just before a stop cleared it and reached its read only after the stop's abort.
+class LateReadCable : public usbtest::CableHost {
+public:
+    using CableHost::CableHost;
+    LateReadCable(const LateReadCable&) = delete;
+    LateReadCable& operator=(const LateReadCable&) = delete;
+    ~LateReadCable() override { CloseHandle(aborted); }
+
+    void HoldNextRead() { hold = true; }
+    bool HeldReadCameLate() const { return cameLate; }
+
+private:
+    std::vector<BYTE> Carry(std::span<const BYTE> written) override {
+        return std::vector<BYTE>(written.begin(), written.end());
+    }
+    void BeforeRead() override {
+        if (hold.exchange(false)) {
+            WaitForSingleObject(aborted, INFINITE);
+            cameLate = true;
+        }
+    }
+    void AfterAbort() override { SetEvent(aborted); }
+
+    std::atomic<bool> hold = false;
+    std::atomic<bool> cameLate = false;
+    HANDLE const aborted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+TEST_F(SimTransportTest, AStopRacingTheLoopEndsEvenAReadThatStartsAfterItsAbort) {
+    const auto cable = std::make_shared<LateReadCable>(host);
+    platform::usb::SetHost(cable);
+    Connect("Tarn");
+    // The clock moves only once every thread waits: the loop is in its first read.
+    Sleep(1);
+    cable->HoldNextRead();
+    ASSERT_TRUE(Write(comm, "V2;"));
     std::string reply;
-    ASSERT_TRUE(connection->ReadLine(reply, replyTimeout, "\n"));
+    ASSERT_TRUE(comm.ReadLine(reply, replyTimeout, "\n"));
+    // Having taken the reply, the loop has tested `receiving` and is held before its next read.
+    Sleep(1);
     const std::size_t mark = Mark();
 
-    connection.reset();
-
-    const std::vector<sim::TraceEntry> trace = Trace();
-    ASSERT_EQ(trace.size(), mark + 1);
-    EXPECT_EQ(trace.back().kind, sim::TraceEntry::Kind::VendorRequest);
-    EXPECT_EQ(trace.back().text, "0x0000");
+    const ULONGLONG start = GetTickCount64();
+    comm.StopReceiver();
+    EXPECT_LE(GetTickCount64() - start, 2u);
+    EXPECT_TRUE(cable->HeldReadCameLate());
+    EXPECT_EQ(Trace().size(), mark);
 }
 
 TEST_F(SimTransportTest, NothingIsWrittenWithoutAnOpenDevice) {
@@ -402,8 +464,8 @@ TEST_F(ScriptedTransportTest, StopAndStartKeepWhatNobodyTook) {
 
     const ULONGLONG start = GetTickCount64();
     comm.StopReceiver();
-    // A running loop ends once its read returns: within the pipe's time-out.
-    EXPECT_LE(GetTickCount64() - start, ULONGLONG{CUsbController::pipeTransferTimeout});
+    // The read the loop waits in is aborted, not waited out.
+    EXPECT_LE(GetTickCount64() - start, 2u);
     comm.StartReceiver();
     device->Send("CD");
 

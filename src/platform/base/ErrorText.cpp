@@ -18,7 +18,7 @@ struct SystemMessage {
 };
 
 // The system's own texts, line break included, as FormatMessageW delivers them.
-constexpr std::array<SystemMessage, 17> systemMessages = {{
+constexpr std::array<SystemMessage, 18> systemMessages = {{
     {ERROR_SUCCESS, L"The operation completed successfully.\r\n"},
     {ERROR_FILE_NOT_FOUND, L"The system cannot find the file specified.\r\n"},
     {ERROR_ACCESS_DENIED, L"Access is denied.\r\n"},
@@ -32,6 +32,8 @@ constexpr std::array<SystemMessage, 17> systemMessages = {{
     {ERROR_INSUFFICIENT_BUFFER, L"The data area passed to a system call is too small.\r\n"},
     {ERROR_MOD_NOT_FOUND, L"The specified module could not be found.\r\n"},
     {ERROR_NO_MORE_ITEMS, L"No more data is available.\r\n"},
+    {ERROR_OPERATION_ABORTED,
+     L"The I/O operation has been aborted because of either a thread exit or an application request.\r\n"},
     {ERROR_IO_PENDING, L"Overlapped I/O operation is in progress.\r\n"},
     {ERROR_DEVICE_NOT_CONNECTED, L"The device is not connected.\r\n"},
     {ERROR_RESOURCE_NAME_NOT_FOUND, L"The specified resource name cannot be found in the image file.\r\n"},

@@ -48,13 +48,19 @@ public:
                                   ULONG& transferred) = 0;
     // One packet from the IN pipe (at most buffer.size() bytes of it; the rest stays for the next read).
     // Blocks until a packet has arrived, for at most `timeout` milliseconds (0: no limit), then returns
-    // ERROR_SEM_TIMEOUT. Returns ERROR_DEVICE_NOT_CONNECTED as soon as the device is unplugged, also while
-    // the read is waiting; but the rest of a packet it sent before it left by itself comes first. On a
-    // device that has left, the pipe id has not been checked (its pipes cannot be looked up any more).
+    // ERROR_SEM_TIMEOUT; AbortPipe ends it sooner. Returns ERROR_DEVICE_NOT_CONNECTED as soon as the device
+    // is unplugged, also while the read is waiting; but the rest of a packet it sent before it left by itself
+    // comes first. On a device that has left, the pipe id has not been checked (its pipes cannot be looked up
+    // any more).
     virtual DWORD ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) = 0;
     // Bytes to the OUT pipe, of any length. Blocks until the device has taken the last packet.
     // ERROR_DEVICE_NOT_CONNECTED when the device is unplugged before or while it takes them.
     virtual DWORD WritePipe(UCHAR pipeId, std::span<const BYTE> bytes, ULONG& transferred) = 0;
+    // Ends every ReadPipe of the pipe that is waiting when it is called: each returns ERROR_OPERATION_ABORTED
+    // at once, having transferred nothing. A read that starts afterwards is not affected, nor is a write.
+    // Sends nothing to the device; never blocks. ERROR_DEVICE_NOT_CONNECTED once unplugged (its reads have
+    // ended then anyway).
+    virtual DWORD AbortPipe(UCHAR pipeId) = 0;
 };
 
 class UsbHost {

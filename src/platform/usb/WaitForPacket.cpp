@@ -8,22 +8,36 @@
 
 namespace platform::usb {
 
-DWORD WaitForPacket(std::mutex& mutex, HANDLE changed, DWORD timeout,
-                    const std::function<PacketLook(std::uint64_t now)>& look) {
+namespace {
+
+// What a read fixes at its first look: its deadline and the aborts its pipe had already seen.
+struct ReadStart {
     std::optional<std::uint64_t> deadline;
+    std::uint64_t aborts;
+};
+
+} // namespace
+
+DWORD WaitForPacket(std::mutex& mutex, HANDLE changed, DWORD timeout, const PipeAborts& aborts, UCHAR pipeId,
+                    const std::function<PacketLook(std::uint64_t now)>& look) {
+    std::optional<ReadStart> start;
     for (;;) {
         std::uint64_t now = 0;
         std::optional<std::uint64_t> wakeAt;
         {
             std::lock_guard lock(mutex);
             now = GetTickCount64();
-            if (!deadline && timeout != 0) {
-                deadline = now + timeout;
+            if (!start) {
+                start = ReadStart{timeout != 0 ? std::optional(now + timeout) : std::nullopt,
+                                  aborts.Count(pipeId)};
+            } else if (aborts.Count(pipeId) != start->aborts) {
+                return ERROR_OPERATION_ABORTED;
             }
             const PacketLook seen = look(now);
             if (seen.result) {
                 return *seen.result;
             }
+            const std::optional<std::uint64_t>& deadline = start->deadline;
             if (deadline && now >= *deadline) {
                 return ERROR_SEM_TIMEOUT;
             }

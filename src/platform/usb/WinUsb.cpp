@@ -248,3 +248,11 @@ BOOL WinUsb_WritePipe(WINUSB_INTERFACE_HANDLE interfaceHandle, UCHAR pipeId, PUC
     Report(lengthTransferred, transferred);
     return Result(error);
 }
+
+BOOL WinUsb_AbortPipe(WINUSB_INTERFACE_HANDLE interfaceHandle, UCHAR pipeId) {
+    std::shared_ptr<UsbDevice> device;
+    if (!Find(interfaceHandle, device) || !FindPipe(*device, pipeId)) {
+        return FALSE;
+    }
+    return Result(device->AbortPipe(pipeId));
+}

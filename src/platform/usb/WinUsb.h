@@ -80,7 +80,8 @@ BOOL WinUsb_GetDescriptor(WINUSB_INTERFACE_HANDLE interfaceHandle, UCHAR descrip
 // Reads one packet as the device delivers it (at most the buffer's size; what does not fit is kept for
 // the next read). Waits for it at most the pipe's PIPE_TRANSFER_TIMEOUT, then fails with
 // ERROR_SEM_TIMEOUT. A device unplugged before or during the wait fails it with ERROR_DEVICE_NOT_CONNECTED
-// at once. The pipe must be an IN pipe of the interface.
+// at once; WinUsb_AbortPipe of the pipe ends it with ERROR_OPERATION_ABORTED. The pipe must be an IN pipe of
+// the interface.
 BOOL WinUsb_ReadPipe(WINUSB_INTERFACE_HANDLE interfaceHandle, UCHAR pipeId, PUCHAR buffer, ULONG bufferLength,
                      PULONG lengthTransferred, LPOVERLAPPED overlapped);
 // Writes bytes of any length, split into packets; returns once the device has taken the last one. The pipe
@@ -88,3 +89,9 @@ BOOL WinUsb_ReadPipe(WINUSB_INTERFACE_HANDLE interfaceHandle, UCHAR pipeId, PUCH
 // within its frames, so a write ends on its own (or fails when the device is unplugged).
 BOOL WinUsb_WritePipe(WINUSB_INTERFACE_HANDLE interfaceHandle, UCHAR pipeId, PUCHAR buffer,
                       ULONG bufferLength, PULONG lengthTransferred, LPOVERLAPPED overlapped);
+// Ends the reads waiting on the pipe, on whatever thread they wait: each fails at once with
+// ERROR_OPERATION_ABORTED and transfers nothing. A read that starts after the call waits as usual, and a
+// write is not cut short (it ends within the device's frames anyway). Sends nothing to the device and never
+// blocks. Any thread may call it. A pipe the interface lacks fails with ERROR_INVALID_PARAMETER, an
+// unplugged device with ERROR_DEVICE_NOT_CONNECTED.
+BOOL WinUsb_AbortPipe(WINUSB_INTERFACE_HANDLE interfaceHandle, UCHAR pipeId);

@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         SystemText{ERROR_INSUFFICIENT_BUFFER, L"The data area passed to a system call is too small."},
         SystemText{ERROR_MOD_NOT_FOUND, L"The specified module could not be found."},
         SystemText{ERROR_NO_MORE_ITEMS, L"No more data is available."},
+        SystemText{
+            ERROR_OPERATION_ABORTED,
+            L"The I/O operation has been aborted because of either a thread exit or an application request."},
         SystemText{ERROR_IO_PENDING, L"Overlapped I/O operation is in progress."},
         SystemText{ERROR_DEVICE_NOT_CONNECTED, L"The device is not connected."},
         SystemText{ERROR_RESOURCE_NAME_NOT_FOUND,

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/ErrorText.h"
 #include "platform/base/PlatformClock.h"
 #include "platform/base/Threads.h"
 #include "platform/base/WinError.h"
@@ -46,6 +47,35 @@ protected:
         buffer.resize(got);
         return Read{ok, GetLastError(), buffer, GetTickCount64()};
     }
+
+    // A read of one packet on a platform thread of its own, so that the test can act while it waits.
+    class ReadElsewhere {
+    public:
+        explicit ReadElsewhere(WINUSB_INTERFACE_HANDLE usb)
+            : usb(usb), thread(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+        ReadElsewhere(const ReadElsewhere&) = delete;
+        ReadElsewhere& operator=(const ReadElsewhere&) = delete;
+        ~ReadElsewhere() {
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+        }
+
+        Read Result() {
+            WaitForSingleObject(thread, INFINITE);
+            return read;
+        }
+
+    private:
+        static DWORD Run(LPVOID self) {
+            auto* const reader = static_cast<ReadElsewhere*>(self);
+            reader->read = ReadPacket(reader->usb);
+            return 0;
+        }
+
+        const WINUSB_INTERFACE_HANDLE usb;
+        Read read{};
+        HANDLE const thread;
+    };
 };
 
 TEST_F(WinUsb, OpensAPresentDeviceAndRefusesAHeldOrMissingOne) {
@@ -238,6 +268,49 @@ TEST_F(WinUsb, AReadWaitsForALateReplyAndTimesOutAfterExactlyThePipesTimeOut) {
     EXPECT_EQ(reply.at, start + 1500);
 }
 
+// The reply to "V2;" is due 1500 ms after it; the read waiting for it is aborted at 300 ms. An abort of the
+// OUT pipe leaves it waiting, an abort of the IN pipe ends it at once, and a read that starts after the abort
+// waits as usual and gets the whole reply.
+TEST_F(WinUsb, AnAbortEndsTheReadWaitingOnItsPipeAndNoLaterOne) {
+    const auto tarn = Plug("Tarn:2.02:delay=1500");
+    OpenDevice device(tarn.path);
+    SetReadTimeout(device.usb, 2000);
+    const ULONGLONG start = GetTickCount64();
+    WriteText(device.usb, "V2;");
+    const auto trace = [&] {
+        std::vector<sim::TraceEntry> entries;
+        host->Access(tarn.id, [&](sim::Amplifier& amplifier) { entries = amplifier.Trace(); });
+        return entries;
+    };
+    const std::vector<sim::TraceEntry> traceBefore = trace();
+
+    Read aborted{};
+    {
+        ReadElsewhere waiting(device.usb);
+        Sleep(300);
+        EXPECT_TRUE(WinUsb_AbortPipe(device.usb, outPipe));
+        Sleep(100);
+        EXPECT_TRUE(WinUsb_AbortPipe(device.usb, inPipe));
+        aborted = waiting.Result();
+    }
+    EXPECT_FALSE(aborted.ok);
+    EXPECT_EQ(aborted.error, ERROR_OPERATION_ABORTED);
+    EXPECT_EQ(aborted.bytes, "");
+    EXPECT_EQ(aborted.at, start + 400);
+    wchar_t text[128]{};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, aborted.error, 0,
+                   text, 128, nullptr);
+    EXPECT_STREQ(text,
+                 L"The I/O operation has been aborted because of either a thread exit or an application "
+                 L"request.\r\n");
+
+    const Read later = ReadPacket(device.usb);
+    EXPECT_EQ(later.bytes, "Tarn\n");
+    EXPECT_EQ(later.at, start + 1500);
+    // Aborting told the amplifier nothing.
+    EXPECT_EQ(trace(), traceBefore);
+}
+
 struct Unplugger {
     std::shared_ptr<platform::usb::SimUsbHost> host;
     platform::usb::SimUsbHost::DeviceId id;
@@ -270,6 +343,8 @@ TEST_F(WinUsb, AnUnplugEndsAWaitingReadAtOnceAndEveryTransferAfterIt) {
     char command[] = "V2;";
     EXPECT_FALSE(
         WinUsb_WritePipe(device.usb, outPipe, reinterpret_cast<PUCHAR>(command), 3, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    EXPECT_FALSE(WinUsb_AbortPipe(device.usb, inPipe));
     EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
 }
 
@@ -391,6 +466,7 @@ void ExpectEveryCallRefused(WINUSB_INTERFACE_HANDLE usb) {
         },
         [&] { return WinUsb_ReadPipe(usb, inPipe, buffer, 8, &length, nullptr); },
         [&] { return WinUsb_WritePipe(usb, outPipe, buffer, 3, &length, nullptr); },
+        [&] { return WinUsb_AbortPipe(usb, inPipe); },
     };
     for (std::size_t index = 0; index < std::size(calls); ++index) {
         SetLastError(ERROR_SUCCESS);
@@ -442,6 +518,7 @@ TEST_F(WinUsb, RefusesPipesInTheWrongDirectionAndPoliciesItDoesNotKnow) {
                                         &shortValue);
         },
         [&] { return WinUsb_SetPipePolicy(device.usb, inPipe, 0x01, sizeof timeout, &timeout); },
+        [&] { return WinUsb_AbortPipe(device.usb, 0x82); },
     };
     for (std::size_t index = 0; index < std::size(calls); ++index) {
         SetLastError(ERROR_SUCCESS);

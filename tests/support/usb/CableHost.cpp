@@ -19,6 +19,7 @@ public:
         return inner->ControlTransfer(setup, data, transferred);
     }
     DWORD ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) override {
+        cable.BeforeRead();
         return inner->ReadPipe(pipeId, buffer, timeout, transferred);
     }
     // The writer learns of its own bytes, whatever the cable made of them.
@@ -26,6 +27,11 @@ public:
         const std::vector<BYTE> carried = cable.Carry(bytes);
         const DWORD result = inner->WritePipe(pipeId, carried, transferred);
         transferred = static_cast<ULONG>(bytes.size());
+        return result;
+    }
+    DWORD AbortPipe(UCHAR pipeId) override {
+        const DWORD result = inner->AbortPipe(pipeId);
+        cable.AfterAbort();
         return result;
     }
 

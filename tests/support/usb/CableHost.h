@@ -1,6 +1,6 @@
 #pragma once
 // The cable between the installer and the amplifiers of another host: everything passes through it, and a
-// test may record or change the bytes written on their way to the amplifier.
+// test may record or change the bytes written on their way to the amplifier, or hold a read back.
 
 #include <memory>
 #include <span>
@@ -22,6 +22,10 @@ public:
 protected:
     // The bytes of one write as they reach the amplifier. Called on the writing thread.
     virtual std::vector<BYTE> Carry(std::span<const BYTE> written) = 0;
+    // Called on the reading thread before a read reaches the amplifier; it may block in platform waits.
+    virtual void BeforeRead() {}
+    // Called on the aborting thread once an abort of a pipe has reached the amplifier.
+    virtual void AfterAbort() {}
 
 private:
     class Device;

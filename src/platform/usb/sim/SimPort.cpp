@@ -122,9 +122,9 @@ DWORD SimPort::ControlTransfer(const WINUSB_SETUP_PACKET& setup, std::span<BYTE>
     return accepted ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
 }
 
-DWORD SimPort::ReadPipe(UCHAR, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) {
+DWORD SimPort::ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) {
     transferred = 0;
-    return WaitForPacket(mutex, signal, timeout, [&](std::uint64_t now) -> PacketLook {
+    return WaitForPacket(mutex, signal, timeout, aborts, pipeId, [&](std::uint64_t now) -> PacketLook {
         // A device that left by itself right after a packet still hands out the rest of that packet.
         if (!unread.empty()) {
             transferred = TakeUnread(buffer);
@@ -176,6 +176,18 @@ DWORD SimPort::WritePipe(UCHAR, std::span<const BYTE> bytes, ULONG& transferred)
         }
     }
     transferred = static_cast<ULONG>(bytes.size());
+    return ERROR_SUCCESS;
+}
+
+DWORD SimPort::AbortPipe(UCHAR pipeId) {
+    {
+        std::lock_guard lock(mutex);
+        if (!amplifier.IsPlugged()) {
+            return ERROR_DEVICE_NOT_CONNECTED;
+        }
+        aborts.Abort(pipeId);
+    }
+    SetEvent(signal);
     return ERROR_SUCCESS;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/base/Synchronization.h"
 #include "platform/usb/UsbHost.h"
+#include "platform/usb/WaitForPacket.h"
 #include "sim/Amplifier.h"
 
 namespace platform::usb {
@@ -37,6 +38,7 @@ public:
                           ULONG& transferred) override;
     DWORD ReadPipe(UCHAR pipeId, std::span<BYTE> buffer, DWORD timeout, ULONG& transferred) override;
     DWORD WritePipe(UCHAR pipeId, std::span<const BYTE> bytes, ULONG& transferred) override;
+    DWORD AbortPipe(UCHAR pipeId) override;
 
 private:
     // Moves what fits of `unread` into the buffer; the count moved. Called under the lock.
@@ -48,8 +50,9 @@ private:
     ::sim::Amplifier amplifier;
     // The part of an IN packet that did not fit into the reader's buffer.
     std::deque<BYTE> unread;
+    PipeAborts aborts;
     // A manual-reset event, set whenever something a reader waits for may have changed: a write, an
-    // unplug, new faults.
+    // unplug, new faults, an abort.
     HANDLE const signal;
 };
 
