@@ -3,7 +3,9 @@
 #include <atomic>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/base/Synchronization.h"
 #include "platform/framework/CWinThread.h"
@@ -17,7 +19,8 @@ namespace Threading {
 template <class Owner, class Arg>
 class ThreadHandler {
 public:
-    using Function = void (Owner::*)(Arg);
+    // A member function of Owner taking one Arg, whatever it returns (nobody reads the result); may be null.
+    using Function = std::function<void(Owner*, Arg)>;
 
     ThreadHandler();
     ThreadHandler(const ThreadHandler&) = delete;
@@ -93,7 +96,7 @@ ThreadHandler<Owner, Arg>::~ThreadHandler() {
 template <class Owner, class Arg>
 void ThreadHandler<Owner, Arg>::Post(Function function, Owner* owner, Arg argument) {
     EnterCriticalSection(&lock);
-    tasks.push_back(ThreadTask{function, owner, argument});
+    tasks.push_back(ThreadTask{std::move(function), owner, argument});
     SetEvent(workEvent);
     LeaveCriticalSection(&lock);
 }
@@ -121,12 +124,12 @@ template <class Owner, class Arg>
 void ThreadHandler<Owner, Arg>::ProcessQueue() {
     EnterCriticalSection(&lock);
     while (!tasks.empty()) {
-        const ThreadTask task = tasks.front();
+        const ThreadTask task = std::move(tasks.front());
         tasks.pop_front();
         LeaveCriticalSection(&lock);
         try {
-            if (task.function != nullptr) {
-                (task.owner->*task.function)(task.argument);
+            if (task.function) {
+                task.function(task.owner, task.argument);
             }
         } catch (const CUsbController::wruntime_error&) {
             // A task abandoned on purpose: nothing to tell anyone.

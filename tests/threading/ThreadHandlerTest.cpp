@@ -33,11 +33,13 @@ public:
         return copy;
     }
 
-    void Task(int number) {
+    // Returns a value, as the installer's tasks do; the handler ignores it.
+    int Task(int number) {
         taskThread = GetCurrentThreadId();
         Record("start " + std::to_string(number));
         Sleep(10);
         Record("end " + std::to_string(number));
+        return 0;
     }
     void SignalIdle(int) { SetEvent(idle); }
     void SlowTask(int milliseconds) {
