@@ -14,7 +14,7 @@ BOOL OpenAnyAvailableDeviceCallback::Open(std::wstring& errorText) {
     if (comm->OpenAnyAvailableDevice(&names)) {
         return TRUE;
     }
-    if (comm->link.device != nullptr && !comm->link.disconnected && comm->config != nullptr) {
+    if (comm->IsOpen() && comm->config != nullptr) {
         return TRUE;
     }
     errorText =

@@ -120,6 +120,9 @@ public:
 
     CWinUsbLink link;
 
+    // An amplifier is open: the link has a device that has not been found unplugged.
+    bool IsOpen() const;
+
 protected:
     // The region is the whole page, as the amplifier reported the page's size.
     bool IsWholePage(const MemoryRegion& region) const;
@@ -127,7 +130,6 @@ protected:
     std::string RegionCommand(std::string_view command, const MemoryRegion& region) const;
 
 private:
-    bool IsOpen() const;
     // Ends the read the receive loop waits in, and any it starts until it sees `receiving` cleared.
     void AbortReceiverRead();
     // Moves buffered bytes into `line` up to and including the terminator (dropped); true when it came.

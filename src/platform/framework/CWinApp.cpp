@@ -37,6 +37,14 @@ CWinApp::~CWinApp() {
     application.compare_exchange_strong(self, nullptr);
 }
 
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
 CWinApp* AfxGetApp() {
     return application;
 }
@@ -65,4 +73,13 @@ BOOL AfxWinInit() {
     }
     platform::window::SetDefaultMessageBoxCaption(app->m_pszAppName);
     return TRUE;
+}
+
+int AfxWinMain() {
+    CWinApp* const app = AfxGetApp();
+    if (app == nullptr || !AfxWinInit()) {
+        return -1;
+    }
+    app->InitInstance();
+    return app->ExitInstance();
 }

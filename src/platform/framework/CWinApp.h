@@ -12,6 +12,12 @@ public:
     explicit CWinApp(LPCWSTR appName = nullptr);
     ~CWinApp() override;
 
+    // The program's own start, on the main thread. A dialog-based program runs its dialog here and answers
+    // FALSE: the framework has no message loop of its own to enter, so the program then ends.
+    virtual BOOL InitInstance();
+    // The program's exit code.
+    virtual int ExitInstance();
+
     std::wstring m_pszAppName;
 };
 
@@ -26,3 +32,7 @@ std::wstring AfxGetAppName();
 // the program's file without its folder and extension, and makes that name the caption of every message
 // box shown without one. Returns FALSE without an application.
 BOOL AfxWinInit();
+// The program's start after static initialisation, as a Windows program's entry hands over to the
+// framework: initialises the framework, runs the application object and returns the exit code (-1 without
+// an application object). The program's command line is not looked at.
+int AfxWinMain();

@@ -32,6 +32,8 @@ inline constexpr int IDC_ABORT = 1022;
 inline constexpr int IDC_CUSTOMIZE = 1024;
 inline constexpr int IDC_ABOUT = 1026;
 inline constexpr int IDC_LOGO = 1027;
+// The main dialog's "About..." item in its system menu.
+inline constexpr UINT IDM_ABOUTBOX = 0x0010;
 
 inline constexpr WORD IDD_SELECT_CUSTOMIZATIONS = 133;
 inline constexpr int IDC_CUSTOMIZATIONS = 1025;

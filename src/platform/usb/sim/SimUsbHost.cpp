@@ -63,7 +63,10 @@ HostDescription SplitHostEntries(std::string_view description) {
         if (first != std::string_view::npos && entry.substr(first, last - first + 1) == noDriverEntry) {
             read.driverLoaded = false;
         } else {
-            read.amplifiers += (firstEntry ? "" : ",") + std::string(entry);
+            if (!firstEntry) {
+                read.amplifiers += ',';
+            }
+            read.amplifiers += entry;
             firstEntry = false;
         }
         start = end + 1;

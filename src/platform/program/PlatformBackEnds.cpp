@@ -1,0 +1,25 @@
+#include "platform/program/PlatformBackEnds.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/system/System.h"
+#include "platform/system/linux/LinuxSystem.h"
+#include "platform/usb/UsbHost.h"
+#include "platform/usb/sim/SimUsbHost.h"
+
+namespace platform {
+
+PlatformBackEnds::Services::Services() {
+    if (auto simulated = usb::SimUsbHost::FromEnvironment()) {
+        usb::SetHost(std::move(simulated));
+    }
+    system::SetSystem(std::make_shared<system::LinuxSystem>());
+}
+
+PlatformBackEnds::Services::~Services() {
+    system::SetSystem(nullptr);
+    usb::SetHost(nullptr);
+}
+
+} // namespace platform
