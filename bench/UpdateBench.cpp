@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ProtocolFloor.h"
 #include "platform/base/PlatformClock.h"
 #include "platform/usb/UsbHost.h"
 #include "platform/usb/sim/SimUsbHost.h"
@@ -23,11 +24,9 @@
 
 namespace {
 
+using bench::Required;
+using bench::Requirement;
 using CUsbController::CUsbProgrammer;
-
-// Bytes travel in packets of 8, one per 1 ms frame each way.
-constexpr std::uint64_t packetBytes = 8;
-constexpr std::uint64_t resyncSilence = 500;
 
 class SilentProgress : public CUsbController::Progress {
 public:
@@ -36,51 +35,6 @@ public:
     void Message(std::wstring text) override { SetLastMessage(text); }
     CWnd* GetParentWnd() override { return nullptr; }
 };
-
-std::uint64_t Frames(std::uint64_t bytes) {
-    return (bytes + packetBytes - 1) / packetBytes;
-}
-
-// The frames of a command line as the installer must write it: an upload sends its line and data in one
-// write and its 4-byte checksum in a second.
-std::uint64_t CommandFrames(const std::string& command) {
-    const std::uint64_t line = command.size() + 1;
-    if (command.starts_with('u')) {
-        const std::uint64_t words = std::stoull(command.substr(1), nullptr, 16);
-        return Frames(line + 2 * words) + Frames(4);
-    }
-    return Frames(line);
-}
-
-struct Requirement {
-    std::uint64_t milliseconds = 0;
-    std::size_t exchanges = 0;
-    std::size_t resyncs = 0;
-};
-
-// What the exchanges after `mark` require by themselves. A lone ";" answered by nothing is a
-// resynchronisation, whose drain ends only after its prescribed silence.
-Requirement Required(const std::vector<sim::TraceEntry>& trace, std::size_t mark) {
-    Requirement required;
-    for (std::size_t index = mark; index < trace.size(); ++index) {
-        const sim::TraceEntry& entry = trace[index];
-        if (entry.kind != sim::TraceEntry::Kind::Command) {
-            continue;
-        }
-        ++required.exchanges;
-        required.milliseconds += CommandFrames(entry.text);
-        const bool replied =
-            index + 1 < trace.size() && trace[index + 1].kind == sim::TraceEntry::Kind::Reply;
-        if (replied) {
-            const sim::TraceEntry& reply = trace[index + 1];
-            required.milliseconds += (reply.time - entry.time) + Frames(reply.text.size());
-        } else if (entry.text.empty()) {
-            ++required.resyncs;
-            required.milliseconds += resyncSilence;
-        }
-    }
-    return required;
-}
 
 struct Measurement {
     std::uint64_t platformMilliseconds;
