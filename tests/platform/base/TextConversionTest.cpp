@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/base/TextConversion.h"
+#include "platform/base/Utf8.h"
 
 namespace {
 
@@ -61,5 +62,28 @@ INSTANTIATE_TEST_SUITE_P(Characters, TextConversionUnmappable,
                                          Unmappable{L"x\U0001F600y", "x?y"}, // beyond the 16-bit range
                                          Unmappable{L"caf\u00E9 \u20AC5", "caf\xE9 \x80"
                                                                           "5"})); // mappable, for contrast
+
+} // namespace
+
+namespace {
+
+struct Utf8Case {
+    std::wstring text;
+    std::string bytes;
+};
+
+TEST(TextConversion, WideTextBecomesUtf8AndWhatUtf8CannotCarryAQuestionMark) {
+    const Utf8Case cases[] = {
+        {L"Found Vale", "Found Vale"},
+        {L"Veloran\u00AE", "Veloran\xC2\xAE"},
+        {L"\u201CInstall\u201D", "\xE2\x80\x9CInstall\xE2\x80\x9D"},
+        {std::wstring(1, static_cast<wchar_t>(0x1F50A)), "\xF0\x9F\x94\x8A"},
+        {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x", "?x"},
+        {L"a" + std::wstring(1, static_cast<wchar_t>(0xDC80)), "a?"},
+    };
+    for (const Utf8Case& utf8 : cases) {
+        EXPECT_EQ(platform::ToUtf8(utf8.text), utf8.bytes);
+    }
+}
 
 } // namespace

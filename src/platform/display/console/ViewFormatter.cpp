@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/display/console/Utf8Text.h"
+#include "platform/base/Utf8.h"
 
 namespace platform::display::console {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
-#include "platform/display/console/Utf8Text.h"
+#include "platform/base/Utf8.h"
 #include "platform/window/CommCtrl.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Robot.h"

@@ -1,6 +1,6 @@
-#include "platform/display/console/Utf8Text.h"
+#include "platform/base/Utf8.h"
 
-namespace platform::display::console {
+namespace platform {
 namespace {
 
 bool IsHighSurrogate(char32_t code) {
@@ -11,7 +11,9 @@ bool IsLowSurrogate(char32_t code) {
     return code >= 0xDC00 && code <= 0xDFFF;
 }
 
-void Append(std::string& out, char32_t code) {
+} // namespace
+
+void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -29,8 +31,6 @@ void Append(std::string& out, char32_t code) {
     }
 }
 
-} // namespace
-
 std::string ToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
@@ -43,9 +43,9 @@ std::string ToUtf8(std::wstring_view text) {
         } else if (IsHighSurrogate(code) || IsLowSurrogate(code) || code > 0x10FFFF) {
             code = U'?';
         }
-        Append(out, code);
+        AppendUtf8(out, code);
     }
     return out;
 }
 
-} // namespace platform::display::console
+} // namespace platform
