@@ -1,7 +1,7 @@
 #include "platform/display/console/WindowView.h"
 
 #include <algorithm>
-#include <ranges>
+#include <vector>
 
 #include "platform/base/Utf8.h"
 #include "platform/window/CommCtrl.h"
@@ -150,10 +150,11 @@ std::optional<WindowView> ReadWindowView(HWND window) {
 }
 
 HWND ActiveWindow() {
-    for (HWND window : std::views::reverse(window::TopLevelWindows())) {
-        const auto state = window::QueryWindow(window);
+    const std::vector<HWND> windows = window::TopLevelWindows();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        const auto state = window::QueryWindow(*window);
         if (state && state->Visible() && state->Enabled()) {
-            return window;
+            return *window;
         }
     }
     return nullptr;
