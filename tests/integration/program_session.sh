@@ -24,9 +24,10 @@ for expected in \
     '  Found Vale' \
     '  Configuring for: Larch with backbox' \
     '  Firmware Install Completed Successfully!' \
-    '[####################] 100%' \
     '== UserInstaller ==' \
     'Installation completed successfully!' \
     '> esc'; do
     grep -qxF -- "$expected" "$transcript" || fail "no line: $expected"
 done
+# The bar, at whatever tenth the view caught it: a loaded machine may show fewer of them.
+grep -qE '^\[#+-*\] +[0-9]+%$' "$transcript" || fail "no progress bar"

@@ -78,9 +78,16 @@ std::string CheckMark(const ViewItem& item) {
 }
 
 std::string ClickableText(const ViewItem& item, std::size_t number) {
-    const std::string key = number <= lastNumberKey ? "[" + std::to_string(number) + "] " : "[-] ";
-    return key + (item.kind == ItemKind::CheckBox ? CheckMark(item) : "") + OneLine(ShownText(item)) +
-           Disabled(item.state.Enabled());
+    // Appended piece by piece: GCC 12 at -O3 takes the chain of + for overlapping copies (-Wrestrict).
+    std::string text = "[";
+    text += number <= lastNumberKey ? std::to_string(number) : "-";
+    text += "] ";
+    if (item.kind == ItemKind::CheckBox) {
+        text += CheckMark(item);
+    }
+    text += OneLine(ShownText(item));
+    text += Disabled(item.state.Enabled());
+    return text;
 }
 
 bool SameRow(const RECT& first, const RECT& next) {
@@ -115,9 +122,14 @@ int Percent(const ViewItem& item) {
 std::string BarLine(int percent) {
     const int filled = percent * barCells / 100;
     const std::string number = std::to_string(percent);
-    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
-           std::string(static_cast<std::size_t>(barCells - filled), '-') + "]" +
-           std::string(4 - number.size(), ' ') + number + "%";
+    std::string line = "[";
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(barCells - filled), '-');
+    line += ']';
+    line.append(4 - number.size(), ' ');
+    line += number;
+    line += '%';
+    return line;
 }
 
 std::string IconWord(UINT icon) {
