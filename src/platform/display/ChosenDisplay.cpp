@@ -24,8 +24,15 @@ bool DisplayServerNamed() {
 } // namespace
 
 ChosenDisplay::ChosenDisplay() {
-    const DisplayChoice choice =
-        ChooseDisplay(Variable("USERINSTALLER_DISPLAY"), isatty(STDOUT_FILENO) != 0, DisplayServerNamed());
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    DisplayChoice choice = ChooseDisplay(Variable("USERINSTALLER_DISPLAY"), terminal, DisplayServerNamed());
+    if (choice.kind == DisplayKind::Qt) {
+        try {
+            window.emplace();
+        } catch (const qt::NoWindows& failure) {
+            choice = WithoutWindowView(terminal, failure.what());
+        }
+    }
     if (!choice.notice.empty()) {
         std::fprintf(stderr, "%s\n", choice.notice.c_str());
     }
@@ -34,7 +41,7 @@ ChosenDisplay::ChosenDisplay() {
     }
 }
 
-// The console's own destructor detaches it, stops its thread and restores the terminal.
+// Each display's own destructor detaches it and stops its thread; the console's restores the terminal.
 ChosenDisplay::~ChosenDisplay() = default;
 
 } // namespace platform::display

@@ -1,26 +1,27 @@
 #include "platform/display/DisplayChoice.h"
 
+#include <algorithm>
+
 namespace platform::display {
 namespace {
 
-DisplayKind WindowViewStandIn(bool outputIsTerminal) {
+DisplayKind WithoutWindows(bool outputIsTerminal) {
     return outputIsTerminal ? DisplayKind::Console : DisplayKind::None;
 }
 
-DisplayKind Automatic(bool outputIsTerminal, bool displayServerReachable) {
-    // Where the window view would be chosen, its stand-in is.
-    if (displayServerReachable) {
-        return WindowViewStandIn(outputIsTerminal);
-    }
-    return outputIsTerminal ? DisplayKind::Console : DisplayKind::None;
+DisplayKind Automatic(bool outputIsTerminal, bool displayServerNamed) {
+    return displayServerNamed ? DisplayKind::Qt : WithoutWindows(outputIsTerminal);
 }
 
 } // namespace
 
 DisplayChoice ChooseDisplay(std::optional<std::string_view> requested, bool outputIsTerminal,
-                            bool displayServerReachable) {
+                            bool displayServerNamed) {
     if (!requested || requested->empty()) {
-        return DisplayChoice{Automatic(outputIsTerminal, displayServerReachable)};
+        return DisplayChoice{Automatic(outputIsTerminal, displayServerNamed)};
+    }
+    if (*requested == "qt") {
+        return DisplayChoice{DisplayKind::Qt};
     }
     if (*requested == "console") {
         return DisplayChoice{DisplayKind::Console};
@@ -28,17 +29,20 @@ DisplayChoice ChooseDisplay(std::optional<std::string_view> requested, bool outp
     if (*requested == "none") {
         return DisplayChoice{DisplayKind::None};
     }
-    if (*requested == "qt") {
-        const DisplayKind kind = WindowViewStandIn(outputIsTerminal);
-        return DisplayChoice{
-            kind,
-            std::string("USERINSTALLER_DISPLAY=qt: the window view is not built yet; ") +
-                (kind == DisplayKind::Console ? "showing the console view" : "running without a display")};
-    }
-    return DisplayChoice{Automatic(outputIsTerminal, displayServerReachable),
+    return DisplayChoice{Automatic(outputIsTerminal, displayServerNamed),
                          "USERINSTALLER_DISPLAY=" + std::string(*requested) +
                              " is not a display; it takes qt, console or none, so the display is chosen "
                              "as if it were not set"};
+}
+
+DisplayChoice WithoutWindowView(bool outputIsTerminal, std::string_view reason) {
+    const DisplayKind kind = WithoutWindows(outputIsTerminal);
+    // The notice is one line, whatever the reason's source wrote.
+    std::string oneLine(reason);
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    return DisplayChoice{kind, "The installer cannot open its window (" + oneLine + "); " +
+                                   (kind == DisplayKind::Console ? "showing the console view instead"
+                                                                 : "running without a display")};
 }
 
 } // namespace platform::display

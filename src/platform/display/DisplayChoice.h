@@ -1,8 +1,9 @@
 #pragma once
 // Which display the program attaches: the variable USERINSTALLER_DISPLAY (qt, console or none) decides
-// when it is set; otherwise the window view where a display server is reachable, the console view when
-// standard output is a terminal, none (headless) elsewhere. The window view is not built yet: where it
-// would be chosen, the console view stands in for it on a terminal and none elsewhere. Pure.
+// when it is set; otherwise the window view where a display server is named (DISPLAY or WAYLAND_DISPLAY),
+// the console view when standard output is a terminal, none (headless) elsewhere. Whether the window view
+// can actually open a window is known only once it tries: where it cannot, the console view on a terminal
+// and none elsewhere take its place. Pure.
 
 #include <optional>
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace platform::display {
 
-enum class DisplayKind { None, Console };
+enum class DisplayKind { None, Console, Qt };
 
 struct DisplayChoice {
     DisplayKind kind = DisplayKind::None;
@@ -22,6 +23,10 @@ struct DisplayChoice {
 
 // `requested`: the variable's value, nothing when it is not set (an empty value counts as not set).
 DisplayChoice ChooseDisplay(std::optional<std::string_view> requested, bool outputIsTerminal,
-                            bool displayServerReachable);
+                            bool displayServerNamed);
+
+// The window view was chosen but could not open a window, for the reason given (one line): what takes its
+// place, with a notice that says why.
+DisplayChoice WithoutWindowView(bool outputIsTerminal, std::string_view reason);
 
 } // namespace platform::display

@@ -10,8 +10,9 @@ namespace {
 
 using platform::display::ChooseDisplay;
 using platform::display::DisplayKind;
+using platform::display::WithoutWindowView;
 
-TEST(DisplayChoice, TheVariableDecidesAndOtherwiseTheTerminalDoes) {
+TEST(DisplayChoice, TheVariableDecidesAndOtherwiseTheDisplayServerAndTheTerminalDo) {
     struct Case {
         std::optional<std::string_view> requested;
         bool terminal;
@@ -23,19 +24,17 @@ TEST(DisplayChoice, TheVariableDecidesAndOtherwiseTheTerminalDoes) {
     const Case cases[] = {
         {std::nullopt, true, false, DisplayKind::Console, ""},
         {std::nullopt, false, false, DisplayKind::None, ""},
-        // The window view is not built: the console stands in for it, silently when nobody asked for it.
-        {std::nullopt, true, true, DisplayKind::Console, ""},
-        {std::nullopt, false, true, DisplayKind::None, ""},
+        {std::nullopt, true, true, DisplayKind::Qt, ""},
+        {std::nullopt, false, true, DisplayKind::Qt, ""},
         {"", true, false, DisplayKind::Console, ""},
-        {"", false, false, DisplayKind::None, ""},
-        {"console", false, false, DisplayKind::Console, ""},
+        {"", false, true, DisplayKind::Qt, ""},
+        {"console", false, true, DisplayKind::Console, ""},
         {"none", true, true, DisplayKind::None, ""},
-        {"qt", true, true, DisplayKind::Console,
-         "the window view is not built yet; showing the console view"},
-        {"qt", false, true, DisplayKind::None, "the window view is not built yet; running without a display"},
+        // Asked for, the window view is tried even where no server is named: Qt may know one all the same.
+        {"qt", true, false, DisplayKind::Qt, ""},
         {"gtk", true, false, DisplayKind::Console,
          "USERINSTALLER_DISPLAY=gtk is not a display; it takes qt, console or none"},
-        {"gtk", false, false, DisplayKind::None, "it takes qt, console or none"},
+        {"gtk", false, true, DisplayKind::Qt, "it takes qt, console or none"},
         {"Console", false, false, DisplayKind::None, "it takes qt, console or none"},
     };
     for (const Case& c : cases) {
@@ -50,6 +49,19 @@ TEST(DisplayChoice, TheVariableDecidesAndOtherwiseTheTerminalDoes) {
             EXPECT_EQ(choice.notice.find('\n'), std::string::npos) << "one line";
         }
     }
+}
+
+TEST(DisplayChoice, AWindowViewThatCannotOpenGivesWayToTheConsoleOnATerminalAndToNoneElsewhere) {
+    const auto onTerminal = WithoutWindowView(true, "could not connect to display :7\nsecond line");
+    EXPECT_EQ(onTerminal.kind, DisplayKind::Console);
+    EXPECT_NE(onTerminal.notice.find("could not connect to display :7"), std::string::npos)
+        << onTerminal.notice;
+    EXPECT_NE(onTerminal.notice.find("console view"), std::string::npos) << onTerminal.notice;
+    EXPECT_EQ(onTerminal.notice.find('\n'), std::string::npos) << "one line";
+
+    const auto elsewhere = WithoutWindowView(false, "no server");
+    EXPECT_EQ(elsewhere.kind, DisplayKind::None);
+    EXPECT_NE(elsewhere.notice.find("without a display"), std::string::npos) << elsewhere.notice;
 }
 
 } // namespace
