@@ -1,7 +1,8 @@
 #pragma once
 // The platform's choice of back-ends for the program, made at its start from the machine and the
-// environment: the USB host (the simulated amplifiers that AMP_SIM describes, else none), the machine's own
-// system services, and the display (ChosenDisplay.h). The installer's own code reads no environment.
+// environment: the USB host (the simulated amplifiers that AMP_SIM describes, else the real ones through
+// libusb), the machine's own system services, and the display (ChosenDisplay.h). The installer's own code
+// reads no environment.
 
 #include "platform/display/ChosenDisplay.h"
 

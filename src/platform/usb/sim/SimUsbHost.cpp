@@ -121,7 +121,7 @@ void SimUsbHost::SetDriverLoaded(bool loaded) {
     driverLoaded = loaded;
 }
 
-SimUsbHost::PluggedDevice SimUsbHost::Plug(const ::sim::AmplifierSetup& setup) {
+::sim::Amplifier SimUsbHost::MakeAmplifier(const ::sim::AmplifierSetup& setup) {
     if (setup.model == nullptr) {
         throw std::invalid_argument("an amplifier needs a model");
     }
@@ -141,7 +141,11 @@ SimUsbHost::PluggedDevice SimUsbHost::Plug(const ::sim::AmplifierSetup& setup) {
     }
     ::sim::Amplifier amplifier(*setup.model, code, boot, customization, setup.timing);
     amplifier.SetFaults(setup.faults);
-    return Plug(std::move(amplifier));
+    return amplifier;
+}
+
+SimUsbHost::PluggedDevice SimUsbHost::Plug(const ::sim::AmplifierSetup& setup) {
+    return Plug(MakeAmplifier(setup));
 }
 
 SimUsbHost::PluggedDevice SimUsbHost::Plug(::sim::Amplifier amplifier) {

@@ -41,9 +41,12 @@ public:
     static std::vector<::sim::AmplifierSetup> ReadDescription(std::string_view description);
 
     // An amplifier built from the setup: the model's firmware images of that version from the resources
-    // (none at all for blank, erased flash) and the model's page of the customization it carries. Throws
-    // std::invalid_argument for a version the product carries no firmware for, or a customization the
-    // model does not have.
+    // (none at all for blank, erased flash), the model's page of the customization it carries and the
+    // setup's faults. Throws std::invalid_argument for a version the product carries no firmware for, or a
+    // customization the model does not have.
+    static ::sim::Amplifier MakeAmplifier(const ::sim::AmplifierSetup& setup);
+
+    // An amplifier built from the setup (MakeAmplifier), plugged in.
     PluggedDevice Plug(const ::sim::AmplifierSetup& setup);
     PluggedDevice Plug(::sim::Amplifier amplifier);
     // Pulled out: reads waiting on it fail at once, and it is listed no more until a Replug. Its amplifier
