@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <memory>
+#include <span>
+#include <vector>
 
-#include "platform/usb/UsbHost.h"
+#include "platform/base/WinTypes.h"
+#include "support/usb/CableHost.h"
 
 namespace qttest {
 
-class GatedHost : public platform::usb::UsbHost {
+class GatedHost : public usbtest::CableHost {
 public:
     // Holds the `holdAt`-th write made through any device it opened (1: the first).
     GatedHost(std::shared_ptr<platform::usb::UsbHost> inner, int holdAt);
@@ -18,19 +21,15 @@ public:
     GatedHost& operator=(const GatedHost&) = delete;
     ~GatedHost() override;
 
-    std::vector<std::wstring> InterfacePaths(const GUID& interfaceClass) override;
-    std::shared_ptr<platform::usb::UsbDevice> Open(const std::wstring& path, DWORD& error) override;
-    bool DriverLoaded() override;
-
     // Waits at most that long until the write is being held; false when it never came.
     bool WaitUntilHeld(DWORD milliseconds);
     // Lets the held write, and every one after it, through.
     void Release();
 
-private:
-    class Device;
+protected:
+    std::vector<BYTE> Carry(std::span<const BYTE> written) override;
 
-    const std::shared_ptr<platform::usb::UsbHost> inner;
+private:
     const int holdAt;
     std::atomic<int> writes{0};
     HANDLE const held;
