@@ -10,7 +10,7 @@
 namespace platform::usb {
 namespace {
 
-// The longest a device may take over a control request, by the USB specification's rule for requests
+// The longest a device may take over a control request, by the USB standard's rule for requests
 // with a data stage; WinUSB's default as well.
 constexpr DWORD controlTimeout = 5000;
 
