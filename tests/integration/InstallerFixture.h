@@ -14,6 +14,7 @@
 
 #include "app/CUserInstallerApp.h"
 #include "platform/window/WindowState.h"
+#include "support/app/InstallerSupport.h"
 #include "support/platform/system/FakeSystem.h"
 #include "support/platform/usb/SimHostFixture.h"
 
@@ -66,28 +67,24 @@ class InstallerFixture : public testing::Test,
                          public usbtest::CurrentSimHost,
                          public systemtest::CurrentFakeSystem {
 protected:
-    InstallerFixture();
-    ~InstallerFixture() override;
-
     // Runs the program's start on this thread until the main dialog closes, while `person` uses it from a
     // thread of their own, and returns the start's exit code. A person who leaves the installer open (a
     // failed assertion) has it closed for them, so that the test ends.
     int RunInstaller(const std::function<void(Person&)>& person);
 
     // The flash of the amplifier where the installer writes code and boot data, and the customization page.
-    struct Firmware {
-        std::vector<std::uint8_t> code;
-        std::vector<std::uint8_t> boot;
-        std::vector<std::uint8_t> customizationPage;
-
-        bool operator==(const Firmware&) const = default;
-    };
-    Firmware FirmwareIn(platform::usb::SimUsbHost::DeviceId id, std::string_view model);
+    using Firmware = apptest::Firmware;
+    Firmware FirmwareIn(platform::usb::SimUsbHost::DeviceId id, std::string_view model) {
+        return apptest::FirmwareIn(*host, id, model);
+    }
     // The commands the amplifier took, in order.
     std::vector<std::string> Commands(platform::usb::SimUsbHost::DeviceId id);
     // What the installer carries for the model: the code and boot images and the page of a customization.
-    static Firmware InstalledFirmware(std::string_view model, std::size_t customization);
+    static Firmware InstalledFirmware(std::string_view model, std::size_t customization) {
+        return apptest::InstalledFirmware(model, customization);
+    }
 
+    const apptest::InstallerMachine machine{*system};
     CUserInstallerApp app;
 };
 

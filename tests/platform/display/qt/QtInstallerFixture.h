@@ -18,6 +18,7 @@
 
 #include "app/CUserInstallerApp.h"
 #include "platform/display/qt/QtDisplay.h"
+#include "support/app/InstallerSupport.h"
 #include "support/platform/system/FakeSystem.h"
 #include "support/platform/usb/SimHostFixture.h"
 
@@ -30,9 +31,6 @@ class QtInstallerFixture : public testing::Test,
                            public usbtest::CurrentSimHost,
                            public systemtest::CurrentFakeSystem {
 protected:
-    QtInstallerFixture();
-    ~QtInstallerFixture() override;
-
     void SetUp() override;
 
     // Runs the program's start on this thread until the main dialog closes, while `person` uses it from a
@@ -58,17 +56,16 @@ protected:
 
     // The code, boot data and customization page in the amplifier's flash, and what the installer carries
     // for the model and a customization.
-    struct Firmware {
-        std::vector<std::uint8_t> code;
-        std::vector<std::uint8_t> boot;
-        std::vector<std::uint8_t> customizationPage;
-
-        bool operator==(const Firmware&) const = default;
-    };
-    Firmware FirmwareIn(platform::usb::SimUsbHost::DeviceId id, std::string_view model);
-    static Firmware InstalledFirmware(std::string_view model, std::size_t customization);
+    using Firmware = apptest::Firmware;
+    Firmware FirmwareIn(platform::usb::SimUsbHost::DeviceId id, std::string_view model) {
+        return apptest::FirmwareIn(*host, id, model);
+    }
+    static Firmware InstalledFirmware(std::string_view model, std::size_t customization) {
+        return apptest::InstalledFirmware(model, customization);
+    }
 
     platform::display::qt::QtDisplay* display = nullptr;
+    const apptest::InstallerMachine machine{*system};
     CUserInstallerApp app;
 
 private:
