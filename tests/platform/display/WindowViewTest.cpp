@@ -6,6 +6,7 @@
 
 #include "SettingsDialog.h"
 #include "platform/display/console/WindowView.h"
+#include "platform/window/Mnemonics.h"
 #include "support/platform/window/WindowTestSupport.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(WindowView, AmpersandsMarkMnemonicsAndTwoMakeOne) {
     const std::pair<std::wstring, std::wstring> cases[] = {
         {L"&Yes", L"Yes"}, {L"Save && exit", L"Save & exit"}, {L"Trailing&", L"Trailing"}, {L"", L""}};
     for (const auto& [text, shown] : cases) {
-        EXPECT_EQ(WithoutMnemonics(text), shown);
+        EXPECT_EQ(platform::window::WithoutMnemonics(text), shown);
     }
 }
 

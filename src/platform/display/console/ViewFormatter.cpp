@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/base/Utf8.h"
+#include "platform/window/Mnemonics.h"
 
 namespace platform::display::console {
 namespace {
@@ -148,7 +149,7 @@ std::string IconWord(UINT icon) {
 // A menu item's text without its mnemonic and its shortcut ("&Close\tAlt+F4" reads "Close").
 std::string MenuText(const MenuItem& item) {
     const std::wstring_view text = item.text;
-    return ToUtf8(WithoutMnemonics(text.substr(0, text.find(L'\t'))));
+    return ToUtf8(window::WithoutMnemonics(text.substr(0, text.find(L'\t'))));
 }
 
 std::vector<std::string> KeyLines(const WindowView& view) {

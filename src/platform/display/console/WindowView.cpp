@@ -6,6 +6,7 @@
 #include "platform/base/Utf8.h"
 #include "platform/window/CommCtrl.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/Mnemonics.h"
 #include "platform/window/Robot.h"
 
 namespace platform::display::console {
@@ -114,23 +115,10 @@ bool WindowView::HasCloseBox() const {
     return (window.style & WS_SYSMENU) != 0;
 }
 
-std::wstring WithoutMnemonics(std::wstring_view text) {
-    std::wstring shown;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        if (text[index] != L'&') {
-            shown += text[index];
-        } else if (index + 1 < text.size() && text[index + 1] == L'&') {
-            shown += L'&';
-            ++index;
-        }
-    }
-    return shown;
-}
-
 std::wstring ShownText(const ViewItem& item) {
     const bool drawsMnemonics = item.state.className == L"Button" ||
                                 (item.state.className == L"Static" && (item.state.style & SS_NOPREFIX) == 0);
-    return drawsMnemonics ? WithoutMnemonics(item.state.text) : item.state.text;
+    return drawsMnemonics ? window::WithoutMnemonics(item.state.text) : item.state.text;
 }
 
 std::optional<WindowView> ReadWindowView(HWND window) {

@@ -58,9 +58,6 @@ struct WindowView {
     bool HasCloseBox() const;
 };
 
-// A control's or menu item's text as drawn: an ampersand underlines the next character and is not shown
-// itself ("&&" shows one ampersand).
-std::wstring WithoutMnemonics(std::wstring_view text);
 // What a person reads on the item: without mnemonics where the control draws them.
 std::wstring ShownText(const ViewItem& item);
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "platform/window/Mnemonics.h"
 #include "platform/window/WindowState.h"
 
 namespace platform::display::qt {
@@ -65,16 +66,7 @@ QRect ToQRect(const RECT& rect) {
 }
 
 QString WithoutMnemonics(std::wstring_view text) {
-    std::wstring shown;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        if (text[index] != L'&') {
-            shown += text[index];
-        } else if (index + 1 < text.size() && text[index + 1] == L'&') {
-            shown += L'&';
-            ++index;
-        }
-    }
-    return ToQString(shown);
+    return ToQString(window::WithoutMnemonics(text));
 }
 
 QFont ToQFont(const LOGFONTW& description) {
