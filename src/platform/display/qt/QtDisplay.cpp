@@ -3,13 +3,12 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <pthread.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QStyle>
@@ -192,12 +191,16 @@ void QtDisplay::ObserveShown(std::function<void(HWND)> observer) {
 }
 
 std::chrono::nanoseconds QtDisplay::ThreadCpuTime() {
-    clockid_t clock{};
-    timespec used{};
-    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0) {
-        return {};
-    }
-    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+    // Asked on the display's thread itself, which is the thread the resource usage then describes.
+    std::chrono::nanoseconds used{};
+    OnDisplayThread([&used](Mirror&) {
+        rusage usage{};
+        if (getrusage(RUSAGE_THREAD, &usage) == 0) {
+            used = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        }
+    });
+    return used;
 }
 
 } // namespace platform::display::qt

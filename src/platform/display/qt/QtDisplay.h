@@ -49,8 +49,8 @@ public:
     // From now on `observer` is told on the display's thread of each control whose widget has painted a
     // change (Mirror::SetShownObserver); null stops it. Blocks as OnDisplayThread does.
     void ObserveShown(std::function<void(HWND)> observer);
-    // The CPU time the display's thread has used so far; zero when the system cannot tell. Any thread;
-    // never blocks.
+    // The CPU time the display's thread has used so far; zero when the system cannot tell. Any thread but
+    // the display's; blocks as OnDisplayThread does.
     std::chrono::nanoseconds ThreadCpuTime();
 
 private:
