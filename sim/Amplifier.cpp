@@ -140,6 +140,11 @@ std::optional<std::uint64_t> Amplifier::Write(std::span<const std::uint8_t> byte
 
 void Amplifier::Take(const Exchange& exchange, std::uint64_t time) {
     trace.push_back({time, TraceEntry::Kind::Command, exchange.command});
+    if (exchange.powerLost) {
+        faults.powerCut.reset();
+        Unplug(time);
+        return;
+    }
     if (exchange.command.empty()) {
         return;
     }
@@ -240,6 +245,7 @@ void Amplifier::SetFaults(const Faults& newFaults) {
         newFaults.unplugAfterBytes == 0u) {
         throw std::invalid_argument("a counting fault needs a count of at least 1");
     }
+    controller.ArmPowerCut(newFaults.powerCut);
     faults = newFaults;
     commandsSinceFaults = 0;
     bytesSinceFaults = 0;

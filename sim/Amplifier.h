@@ -69,6 +69,9 @@ struct Faults {
     // no byte written after the command of that reply: the rest of that write and all later writes never
     // reach the controller (nor the trace), yet Write reports them arrived until the unplug.
     std::optional<std::uint64_t> unplugAfterBytes;
+    // The power goes inside a flash operation (see PowerCut), counted from now; the command is not
+    // answered and the device is unplugged when it is taken. Plugging it back in powers it up.
+    std::optional<PowerCut> powerCut;
 
     bool operator==(const Faults&) const = default;
 };
@@ -171,7 +174,7 @@ public:
     std::vector<std::uint8_t> TakePacket(std::uint64_t now);
 
     // Replaces the faults; counting faults start counting now. Throws std::invalid_argument for a count
-    // of 0 (corruptByte, unplugAfterCommands, unplugAfterBytes).
+    // of 0 (corruptByte, unplugAfterCommands, unplugAfterBytes, the operation of powerCut).
     void SetFaults(const Faults& faults);
     const Faults& GetFaults() const { return faults; }
 

@@ -152,6 +152,8 @@ private:
             faults.unplugAfterCommands = Count(field, value, 1, UINT64_MAX);
         } else if (name == "unplug-after-bytes") {
             faults.unplugAfterBytes = Count(field, value, 1, UINT64_MAX);
+        } else if (name == "cut-power") {
+            faults.powerCut = ParsePowerCut(field, value);
         } else if (name == "error-replies") {
             faults.errorReplies = ParseErrorReplies(field, value);
         } else {
@@ -204,6 +206,15 @@ private:
             Fail(field, "needs a hexadecimal release number such as 0x0115");
         }
         return static_cast<std::uint16_t>(*number);
+    }
+
+    PowerCut ParsePowerCut(std::string_view field, std::optional<std::string_view> value) const {
+        const std::size_t slash = value ? value->find('/') : std::string_view::npos;
+        if (slash == std::string_view::npos) {
+            Fail(field, "needs the flash operation and the steps done, as in cut-power=3/129");
+        }
+        return {Count(field, value->substr(0, slash), 1, UINT64_MAX),
+                static_cast<std::uint32_t>(Count(field, value->substr(slash + 1), 0, UINT32_MAX))};
     }
 
     ErrorReplies ParseErrorReplies(std::string_view field, std::optional<std::string_view> value) const {

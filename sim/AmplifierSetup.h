@@ -57,8 +57,10 @@ struct FirmwareVersions {
 //   no-r-number                "R" answered with no number                Vale:no-r-number
 //   unplug-after-commands=N    unplugged once the N-th reply is read      Tarn:unplug-after-commands=12
 //   unplug-after-bytes=N       unplugged once N reply bytes are read      Vale:unplug-after-bytes=100
+//   cut-power=N/K              the power goes in the N-th flash operation Tarn:cut-power=3/129
+//                              after K of its steps (0 or more; see PowerCut)
 //
-// Counts (custom aside) are decimal and at least 1. Example of two amplifiers:
+// Counts (custom aside, K too) are decimal and at least 1. Example of two amplifiers:
 //   AMP_SIM="Vale:1.02:custom=1,Tarn:2.01:silent"
 // (Faults are described with sim::Faults.)
 //

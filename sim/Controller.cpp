@@ -18,7 +18,16 @@ constexpr std::size_t nameOffset = 4;
 constexpr std::size_t versionOffset = 20;
 constexpr std::size_t codeTextLength = 16;
 
-enum class Error { UnknownCommand, Syntax, OutOfRange, Checksum, ProtectedPage, NoApplication, BootData };
+enum class Error {
+    UnknownCommand,
+    Syntax,
+    OutOfRange,
+    Checksum,
+    ProtectedPage,
+    NoApplication,
+    BootData,
+    NoCustomization
+};
 
 std::string_view ErrorText(Error error) {
     switch (error) {
@@ -36,6 +45,8 @@ std::string_view ErrorText(Error error) {
         return "!no application";
     case Error::BootData:
         return "!boot data";
+    case Error::NoCustomization:
+        return "!no customization";
     }
     return "!";
 }
@@ -80,6 +91,23 @@ std::optional<std::uint32_t> HexDigit(char digit) {
     return std::nullopt;
 }
 
+std::array<std::uint16_t, 2> Words(std::uint32_t value) {
+    return {static_cast<std::uint16_t>(value), static_cast<std::uint16_t>(value >> 16)};
+}
+
+// A flash operation as the flash carries it out: the page erased, then programmed one word after another,
+// for as many of those steps as it gets.
+void EraseAndProgram(Flash& flash, std::uint32_t page, std::span<const std::uint16_t> words,
+                     std::uint32_t steps) {
+    if (steps == 0) {
+        return;
+    }
+    flash.ErasePage(page);
+    flash.ProgramWords(page, words.first(std::min<std::size_t>(steps - 1, words.size())));
+}
+
+constexpr std::uint32_t allSteps = UINT32_MAX;
+
 // Empty text is no argument; anything but 1 to 8 hexadecimal digits is a malformed one.
 bool ParseArgument(std::string_view text, std::optional<std::uint32_t>& argument) {
     argument.reset();
@@ -115,7 +143,7 @@ Controller::Controller(const Model& model, std::span<const std::uint8_t> codeIma
     flash.WriteBytes(model.bootPage, model.bootWordOffset * 2u, bootData);
     flash.WriteBytes(model.customizationPage, 0, customizationPage);
     if (BootDataMatchCode()) {
-        commitRecord = BlockChecksum(BootDataBytes());
+        EraseAndProgram(recordFlash, 0, Words(BlockChecksum(BootDataBytes())), allSteps);
     }
     PowerUp();
 }
@@ -123,6 +151,9 @@ Controller::Controller(const Model& model, std::span<const std::uint8_t> codeIma
 std::vector<Exchange> Controller::Receive(std::span<const std::uint8_t> bytes) {
     std::vector<Exchange> exchanges;
     for (const std::uint8_t byte : bytes) {
+        if (!powered) {
+            break;
+        }
         if (upload) {
             TakeUploadByte(byte, exchanges);
         } else {
@@ -148,7 +179,10 @@ void Controller::TakeCommandByte(std::uint8_t byte, std::vector<Exchange>& excha
         exchanges.push_back({command, Failure(Error::Syntax)});
         return;
     }
-    if (std::optional<Reply> reply = Execute(command)) {
+    std::optional<Reply> reply = Execute(command);
+    if (!powered) {
+        exchanges.push_back({command, Reply{}, true});
+    } else if (reply) {
         exchanges.push_back({command, std::move(*reply)});
     }
 }
@@ -271,7 +305,7 @@ Reply Controller::ExecuteInApplication(char name, std::optional<std::uint32_t> a
         return Failure(Error::Syntax);
     }
     if (name == 'R') {
-        return CustomizationIndex();
+        return CustomizationSealed() ? CustomizationIndex() : Failure(Error::NoCustomization);
     }
     if (name == 'b') {
         RestartBootloader();
@@ -377,8 +411,7 @@ Reply Controller::ProgramPage() {
     if (page < model.firstCodePage) {
         return Failure(Error::ProtectedPage);
     }
-    flash.ErasePage(page);
-    flash.ProgramPage(page, buffer);
+    EraseAndProgram(flash, page, buffer, StepsBeforePowerFails());
     return Line("", model.pageEraseMilliseconds + model.pageProgramMilliseconds);
 }
 
@@ -389,7 +422,7 @@ Reply Controller::Commit(std::optional<std::uint32_t> words) {
     if (!bootRegion || !BootDataMatchCode()) {
         return Failure(Error::BootData);
     }
-    commitRecord = BlockChecksum(BootDataBytes());
+    EraseAndProgram(recordFlash, 0, Words(BlockChecksum(BootDataBytes())), StepsBeforePowerFails());
     return Line("", model.pageEraseMilliseconds + model.pageProgramMilliseconds);
 }
 
@@ -403,6 +436,33 @@ Reply Controller::StartApplication() {
 
 Reply Controller::CustomizationIndex() const {
     return Number(flash.Page(model.customizationPage)[0]);
+}
+
+bool Controller::CustomizationSealed() const {
+    const std::vector<std::uint8_t> page =
+        flash.ReadBytes(model.customizationPage, 0, model.customizationWords * 2u);
+    const std::span<const std::uint8_t> bytes(page);
+    return BlockChecksum(bytes.first(bytes.size() - 4)) == LittleEndian32(bytes.last(4));
+}
+
+// Counts the flash operation that begins now; the steps it gets before the power goes.
+std::uint32_t Controller::StepsBeforePowerFails() {
+    ++flashOperations;
+    if (!powerCut || powerCut->operation != flashOperations) {
+        return allSteps;
+    }
+    const std::uint32_t steps = powerCut->steps;
+    powerCut.reset();
+    powered = false;
+    return steps;
+}
+
+void Controller::ArmPowerCut(std::optional<PowerCut> cut) {
+    if (cut && cut->operation == 0) {
+        throw std::invalid_argument("a power cut needs a flash operation of at least 1");
+    }
+    powerCut = cut;
+    flashOperations = 0;
 }
 
 std::vector<std::uint8_t> Controller::BootDataBytes() const {
@@ -424,7 +484,8 @@ bool Controller::BootDataMatchCode() const {
 }
 
 bool Controller::HoldsCommittedFirmware() const {
-    return BootDataMatchCode() && commitRecord == BlockChecksum(BootDataBytes());
+    return BootDataMatchCode() &&
+           std::ranges::equal(recordFlash.Page(0), Words(BlockChecksum(BootDataBytes())));
 }
 
 std::string Controller::CodeText(std::size_t byteOffset) const {
@@ -449,6 +510,7 @@ void Controller::DropInput() {
 }
 
 void Controller::PowerUp() {
+    powered = true;
     RestartBootloader();
     if (HoldsCommittedFirmware()) {
         mode = Mode::Application;
@@ -456,6 +518,9 @@ void Controller::PowerUp() {
 }
 
 bool Controller::VendorRequest(std::uint16_t value) {
+    if (!powered) {
+        return false;
+    }
     switch (value) {
     case 0x0000:
     case 0x0080:

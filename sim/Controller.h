@@ -27,6 +27,22 @@ struct Reply {
 struct Exchange {
     std::string command;
     Reply reply;
+    // The power went while the controller carried the command out (see PowerCut): nothing is answered,
+    // and the controller takes nothing more until it powers up again.
+    bool powerLost = false;
+};
+
+// Power lost in the middle of a flash operation, the way a firmware update bricks a device: during the
+// `operation`-th flash operation the controller accepts from the moment the cut is armed (1: the next),
+// after `steps` of that operation's steps. An "m" erases the page in its first step and programs one word
+// a step after that, from word 0 up; a "c" rewrites the commit record, two words in the bootloader's own
+// flash, the same way (erase, low word, high word). With as many steps as the operation has or more, the
+// flash operation completes and the power goes before the reply.
+struct PowerCut {
+    std::uint64_t operation;
+    std::uint32_t steps;
+
+    bool operator==(const PowerCut&) const = default;
 };
 
 // The amplifier's controller behind its USB interface: program flash, the bootloader with its page buffer
@@ -69,6 +85,12 @@ struct Exchange {
 // commands, as on a device without a bootloader running. The index of "R", in both modes, is the first word
 // of the customization page: its first two bytes, least significant first.
 //
+// The customization page is sealed: its last four bytes hold the block checksum of the bytes before them,
+// least significant byte first. The application uses a page only while its seal holds; with a broken seal
+// (a page erased or programmed partly when the power went) it runs with no customization and answers "R"
+// with "!no customization". The bootloader answers "R" with the first word as the flash holds it, seal or
+// not: it reports the flash, it does not use the page.
+//
 // Committed firmware. The boot data ("AMPB", the code length and the block checksum of that many bytes of
 // the code area, both least significant byte first) say which code belongs to them. The bootloader keeps,
 // in its own flash that the host cannot address, a commit record: the checksum of the whole boot data
@@ -78,8 +100,9 @@ struct Exchange {
 // longer matches the old boot data (or, where no code page changed, the old application is intact);
 // interrupted after the boot data but before "c", the record still names the old boot data; so the device
 // starts in its bootloader, or in its old application, never in half-written firmware, and "c" refuses
-// boot data that do not match the code. Programming a page is one step here; a page cut off halfway would
-// fail the same checks.
+// boot data that do not match the code. A power cut inside a flash operation (PowerCut) leaves a page or
+// the record partly written; a torn page of code or boot data fails the first check and a torn record the
+// second, so the same holds.
 class Controller {
 public:
     // A device as it is in the field: the firmware it carries is placed in flash (empty spans leave their
@@ -100,6 +123,11 @@ public:
     // Power comes (back): input and page buffer are lost; the application starts when the firmware is
     // committed, otherwise the bootloader.
     void PowerUp();
+    // Arms a power cut (nothing disarms it), counting flash operations from now. Throws
+    // std::invalid_argument for operation 0.
+    void ArmPowerCut(std::optional<PowerCut> cut);
+    // False from a power cut until PowerUp: the controller takes no bytes and no vendor request.
+    bool IsPowered() const { return powered; }
 
     const Model& GetModel() const { return model; }
     Mode GetMode() const { return mode; }
@@ -132,6 +160,8 @@ private:
     Reply Commit(std::optional<std::uint32_t> words);
     Reply StartApplication();
     Reply CustomizationIndex() const;
+    bool CustomizationSealed() const;
+    std::uint32_t StepsBeforePowerFails();
 
     std::optional<std::uint32_t> RegionWords(std::optional<std::uint32_t> words) const;
     std::span<const std::uint16_t> BufferRegion(std::uint32_t words) const;
@@ -144,7 +174,12 @@ private:
     const Model& model;
     Flash flash;
     Mode mode = Mode::Bootloader;
-    std::optional<std::uint32_t> commitRecord;
+    // The commit record, in the bootloader's own flash: the checksum of the committed boot data, low word
+    // first; erased when nothing was ever committed.
+    Flash recordFlash{1, 2};
+    bool powered = true;
+    std::optional<PowerCut> powerCut;
+    std::uint64_t flashOperations = 0;
 
     std::uint32_t block = 0;
     std::uint32_t page = 0;

@@ -34,6 +34,13 @@ void Flash::ProgramPage(std::uint32_t page, std::span<const std::uint16_t> data)
     if (data.size() != wordsPerPage) {
         throw std::invalid_argument("a page is programmed whole");
     }
+    ProgramWords(page, data);
+}
+
+void Flash::ProgramWords(std::uint32_t page, std::span<const std::uint16_t> data) {
+    if (data.size() > wordsPerPage) {
+        throw std::invalid_argument("more words than a page holds");
+    }
     const std::span<std::uint16_t> target = MutablePage(page);
     for (std::size_t index = 0; index < data.size(); ++index) {
         target[index] &= data[index];

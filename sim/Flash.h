@@ -25,6 +25,9 @@ public:
     // Programming only clears bits, so a page holds exactly the given words only after an erase. Throws
     // std::invalid_argument unless exactly one page of words is given.
     void ProgramPage(std::uint32_t page, std::span<const std::uint16_t> words);
+    // Programs the first words of a page, as the flash does one word after another until its power goes.
+    // Throws std::invalid_argument for more words than a page holds.
+    void ProgramWords(std::uint32_t page, std::span<const std::uint16_t> words);
 
     // Bytes from a byte offset of a page, running on into the following pages.
     std::vector<std::uint8_t> ReadBytes(std::uint32_t page, std::size_t byteOffset, std::size_t length) const;

@@ -79,6 +79,14 @@ TEST(ParseAmplifierList, ReadsModelsVersionsOptionsAndEveryFault) {
         {"Tarn:unplug-after-commands=12",
          {Tarn([](AmplifierSetup& s) { s.faults.unplugAfterCommands = 12; })}},
         {"Tarn:unplug-after-bytes=100", {Tarn([](AmplifierSetup& s) { s.faults.unplugAfterBytes = 100; })}},
+        {"Tarn:cut-power=3/129", {Tarn([](AmplifierSetup& s) {
+             s.faults.powerCut = sim::PowerCut{3, 129};
+         })}},
+        {"Vale:cut-power=1/0",
+         {Described(Model::Vale(), "5.10",
+                    [](AmplifierSetup& s) {
+                        s.faults.powerCut = sim::PowerCut{1, 0};
+                    })}},
         {"Tarn:silent:corrupt=1:delay=5", {Tarn([](AmplifierSetup& s) {
              s.faults.silent = true;
              s.faults.corruptByte = 1;
@@ -122,6 +130,10 @@ TEST(ParseAmplifierList, NamesTheEntryAndTheFieldOfBadInput) {
         {"Tarn:unplug-after-commands=0", "field \"unplug-after-commands=0\""},
         {"Vale,Tarn:unplug-after-bytes=0",
          "entry 2 \"Tarn:unplug-after-bytes=0\", field \"unplug-after-bytes=0\""},
+        {"Tarn:cut-power=0/1", "field \"cut-power=0/1\": needs a decimal number from 1"},
+        {"Tarn:cut-power=3", "field \"cut-power=3\": needs the flash operation and the steps done"},
+        {"Tarn:cut-power=3/", "field \"cut-power=3/\": needs a decimal number from 0"},
+        {"Tarn:cut-power=3/4294967296", "field \"cut-power=3/4294967296\""},
         {"Tarn:error-replies=mm", "field \"error-replies=mm\": needs one command letter"},
         {"Tarn:error-replies=;", "field \"error-replies=;\": needs one command letter"},
         {"Tarn:silent=1", "field \"silent=1\": takes no value"},

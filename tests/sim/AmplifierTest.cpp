@@ -44,7 +44,12 @@ struct Firmware {
         for (const Bytes& field : fields) {
             position = std::ranges::copy(field, position).out;
         }
-        customization = {3, 0};
+        // Customization 3, sealed as every customization page is.
+        customization.assign(model.customizationWords * 2u, 0xFF);
+        customization[0] = 3;
+        customization[1] = 0;
+        const Bytes seal = Le32(sim::BlockChecksum(std::span(customization).first(customization.size() - 4)));
+        std::ranges::copy(seal, customization.end() - 4);
     }
 
     Bytes code;
@@ -289,6 +294,25 @@ TEST_F(AmplifierTest, UnplugsAtOnceWhenTheLastCommandHasNoReply) {
     EXPECT_EQ(device->Trace().back(), (TraceEntry{1, Kind::Unplugged, ""}));
 }
 
+TEST_F(AmplifierTest, APowerCutUnplugsTheDeviceWhenItTakesTheFlashOperation) {
+    Make(Timing::Realistic);
+    device->SetFaults(With([](Faults& f) { f.powerCut = sim::PowerCut{1, 1}; }));
+    EXPECT_EQ(Write("b;S10;m;V2;", 0), std::nullopt);
+    EXPECT_FALSE(device->IsPlugged());
+    EXPECT_EQ(device->GetFaults(), Faults{});
+    // One packet carries the three commands; "V2" comes after the cut and is never taken.
+    const std::vector<TraceEntry> expected = {{1, Kind::Command, "b"},   {1, Kind::Reply, "\n"},
+                                              {1, Kind::Command, "S10"}, {1, Kind::Reply, "\n"},
+                                              {1, Kind::Command, "m"},   {1, Kind::Unplugged, ""}};
+    EXPECT_EQ(device->Trace(), expected);
+
+    // Page 16 was erased: the code no longer matches its boot data.
+    device->Plug(3);
+    EXPECT_TRUE(device->GetController().IsPowered());
+    EXPECT_EQ(device->GetController().GetMode(), sim::Mode::Bootloader);
+    EXPECT_EQ(device->GetController().GetFlash().Page(16)[0], sim::Flash::erasedWord);
+}
+
 TEST_F(AmplifierTest, ReplugPowersTheControllerUpAgainAndDropsWhatWasPending) {
     Make(Timing::Instant);
     ASSERT_EQ(Write("b;V2;", 0), 0u);
@@ -342,6 +366,10 @@ TEST_F(AmplifierTest, RefusesACountingFaultWithACountOfZero) {
     EXPECT_THROW(device->SetFaults(With([](Faults& f) { f.unplugAfterCommands = 0; })),
                  std::invalid_argument);
     EXPECT_THROW(device->SetFaults(With([](Faults& f) { f.unplugAfterBytes = 0; })), std::invalid_argument);
+    EXPECT_THROW(device->SetFaults(With([](Faults& f) {
+        f.powerCut = sim::PowerCut{0, 1};
+    })),
+                 std::invalid_argument);
     EXPECT_EQ(device->GetFaults(), Faults{});
 }
 

@@ -50,10 +50,13 @@ Bytes BootData(const Model& model, std::span<const std::uint8_t> code) {
     return boot;
 }
 
+// A customization page as the installer writes it: the index in its first word, sealed.
 Bytes CustomizationPage(const Model& model, std::uint16_t index) {
     Bytes page = Pattern(model.customizationWords * 2u, 0xC3);
     page[0] = static_cast<std::uint8_t>(index);
     page[1] = static_cast<std::uint8_t>(index >> 8);
+    const Bytes seal = LittleEndian32(sim::BlockChecksum(std::span(page).first(page.size() - 4)));
+    std::ranges::copy(seal, page.end() - 4);
     return page;
 }
 
@@ -399,6 +402,101 @@ TEST_F(ControllerTest, CommitsOnlyBootDataThatMatchTheCode) {
     EXPECT_EQ(Text(commit[1].reply.bytes), "\n");
     EXPECT_EQ(commit[1].reply.busyMilliseconds, tarn.pageEraseMilliseconds + tarn.pageProgramMilliseconds);
     EXPECT_EQ(Send("B;V0;"), "\nv2.02\n");
+}
+
+struct PageCutCase {
+    std::uint32_t steps;
+    std::size_t newWords; // from word 0; nothing at all erased when the page is as before
+    bool erased;
+};
+
+// The cut strikes the second flash operation from the moment it is armed: a refused "m" is none.
+TEST_F(ControllerTest, APowerCutInsideAPageWriteLeavesThePageAsFarAsItGot) {
+    const Model& vale = Model::Vale();
+    const std::uint32_t words = vale.wordsPerPage;
+    const PageCutCase cases[] = {
+        {0, 0, false},
+        {1, 0, true},
+        {2, 1, true},
+        {words / 2 + 1, words / 2, true},
+        {words, words - 1, true},
+        {words + 1, words, true},
+        {UINT32_MAX, words, true},
+    };
+    const Bytes data = Pattern(vale.PageBytes(), 9);
+    for (const PageCutCase& each : cases) {
+        SCOPED_TRACE("steps " + std::to_string(each.steps));
+        MakeInBootloader(vale);
+        const std::uint32_t target = vale.firstCodePage + 4;
+        const Bytes before = FlashBytes(target, 0, vale.PageBytes());
+        device->ArmPowerCut(sim::PowerCut{2, each.steps});
+        ASSERT_EQ(Send("S0;m;"), "\n!protected page\n");
+        ASSERT_EQ(Send(ProgramRegion(target - 1, 0, data, vale.PageBytes())), "\n\n\n\n");
+
+        const std::vector<sim::Exchange> cut =
+            Exchanges(ProgramRegion(target, 0, data, vale.PageBytes()) + "V2;");
+        ASSERT_FALSE(cut.empty());
+        EXPECT_EQ(cut.back().command, "m");
+        EXPECT_TRUE(cut.back().powerLost);
+        EXPECT_TRUE(cut.back().reply.bytes.empty());
+        EXPECT_FALSE(device->IsPowered());
+        EXPECT_TRUE(Exchanges("V2;").empty()) << "a controller without power took a command";
+        EXPECT_FALSE(device->VendorRequest(0x0280));
+
+        Bytes expected = each.erased ? Bytes(vale.PageBytes(), 0xFF) : before;
+        std::copy_n(data.begin(), each.newWords * 2, expected.begin());
+        EXPECT_EQ(FlashBytes(target, 0, vale.PageBytes()), expected);
+        device->PowerUp();
+        EXPECT_TRUE(device->IsPowered());
+    }
+}
+
+// The record names the new boot data only once both its words are programmed.
+TEST_F(ControllerTest, APowerCutInsideTheCommitStartsTheNewApplicationOnlyFromAWholeRecord) {
+    for (const Model* model : {&Model::Tarn(), &Model::Vale()}) {
+        for (const std::uint32_t steps : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(model->appName) + ", steps " + std::to_string(steps));
+            MakeInBootloader(*model);
+            const Bytes newCode = CodeImage(*model, "v9.99", 5);
+            std::vector<std::string> update = UpdateSteps(*model, newCode, CustomizationPage(*model, 3));
+            const std::string commit = update.back();
+            update.pop_back();
+            for (const std::string& step : update) {
+                ASSERT_EQ(Send(step).find('!'), std::string::npos);
+            }
+            device->ArmPowerCut(sim::PowerCut{1, steps});
+            EXPECT_EQ(Send(commit), "");
+            device->PowerUp();
+            EXPECT_EQ(device->GetMode(), steps == 3 ? Mode::Application : Mode::Bootloader);
+        }
+    }
+}
+
+// A reinstall of the same code that changes the customization: the application keeps running, and the
+// page it finds decides what it answers.
+TEST_F(ControllerTest, TheApplicationUsesTheCustomizationPageOnlyWhileItsSealHolds) {
+    const Model& vale = Model::Vale();
+    const Bytes page = CustomizationPage(vale, 5);
+    const struct {
+        std::uint32_t steps;
+        std::string_view application;
+        std::string_view bootloader;
+    } cases[] = {
+        {1, "!no customization\n", "FFFF\n"},
+        {2, "!no customization\n", "5\n"},
+        {vale.wordsPerPage + 1, "5\n", "5\n"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE("steps " + std::to_string(each.steps));
+        MakeInBootloader(vale);
+        device->ArmPowerCut(sim::PowerCut{1, each.steps});
+        // "S", "A" and the upload are answered, "m" never.
+        EXPECT_EQ(Send(ProgramRegion(vale.customizationPage, 0, page, vale.PageBytes())), "\n\n\n");
+        device->PowerUp();
+        ASSERT_EQ(device->GetMode(), Mode::Application);
+        EXPECT_EQ(Send("R;"), each.application);
+        EXPECT_EQ(Send("b;R;"), "\n" + std::string(each.bootloader));
+    }
 }
 
 TEST_F(ControllerTest, AnswersTheSameWhereverTheBytesAreSplit) {

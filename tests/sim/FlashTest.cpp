@@ -37,4 +37,12 @@ TEST(Flash, ProgrammingClearsBitsOnlyUntilThePageIsErased) {
     EXPECT_THROW(flash.ErasePage(2), std::out_of_range);
 }
 
+TEST(Flash, ProgramsTheFirstWordsOfAPageAndLeavesTheRest) {
+    sim::Flash flash(1, 3);
+    flash.ProgramWords(0, std::vector<std::uint16_t>{0x1234, 0x5678});
+    EXPECT_EQ(std::vector<std::uint16_t>(flash.Page(0).begin(), flash.Page(0).end()),
+              (std::vector<std::uint16_t>{0x1234, 0x5678, sim::Flash::erasedWord}));
+    EXPECT_THROW(flash.ProgramWords(0, std::vector<std::uint16_t>(4, 0)), std::invalid_argument);
+}
+
 } // namespace
