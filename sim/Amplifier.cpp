@@ -51,6 +51,8 @@ std::string TraceLine(const TraceEntry& entry) {
         return time + std::string("unplugged");
     case TraceEntry::Kind::PluggedIn:
         return time + std::string("plugged in");
+    case TraceEntry::Kind::PowerLost:
+        return time + std::string("power lost");
     }
     return time;
 }
@@ -142,6 +144,7 @@ void Amplifier::Take(const Exchange& exchange, std::uint64_t time) {
     trace.push_back({time, TraceEntry::Kind::Command, exchange.command});
     if (exchange.powerLost) {
         faults.powerCut.reset();
+        trace.push_back({time, TraceEntry::Kind::PowerLost, {}});
         Unplug(time);
         return;
     }

@@ -113,6 +113,7 @@ struct TraceEntry {
         VendorRequest, // text: the value, as "0x0280"
         Unplugged,
         PluggedIn,
+        PowerLost, // inside the flash operation of the command before it; the device is unplugged next
     };
 
     std::uint64_t time;
@@ -186,7 +187,7 @@ public:
 
     const std::vector<TraceEntry>& Trace() const { return trace; }
     // One line per entry: time in milliseconds, then "> command;", "< reply" (line feed as \n, other
-    // unprintable bytes as \xHH), "vendor request 0x0080", "unplugged" or "plugged in".
+    // unprintable bytes as \xHH), "vendor request 0x0080", "unplugged", "plugged in" or "power lost".
     std::string TraceText() const;
 
     const Controller& GetController() const { return controller; }

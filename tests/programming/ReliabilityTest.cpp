@@ -1,275 +1,264 @@
 // Nothing lost, whatever happens: a full update of each model, cut off by an unplug after each exchange in
-// turn and, separately, disturbed by one corrupted reply byte at each position in turn.
+// turn and, separately, disturbed by one corrupted reply byte at each position in turn; and power lost
+// inside each flash operation in turn, of those updates and of reinstalls that change the customization.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <ostream>
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "ProgrammerFixture.h"
 #include "support/models/PrintVersion.h"
+#include "support/programming/NothingLost.h"
 
 namespace {
 
 using namespace CUsbController;
 using namespace programmingtest;
-
-// Every line a failed update may end with: each names the step that failed.
-const std::set<std::wstring> failureReasons{
-    L"Failed to switch to flash programming mode.",
-    L"Programming Failed",
-    L"Failed to program configuration page. Programming Failed.",
-    L"Failed to program boot page. Programming Failed.",
-    L"Failed to boot application. Programming Failed.",
-};
-
-// The lines of failures that come before the boot data are written.
-const std::set<std::wstring> failedBeforeBootData{
-    L"Failed to switch to flash programming mode.",
-    L"Programming Failed",
-    L"Failed to program configuration page. Programming Failed.",
-};
+using nothinglost::Installation;
 
 // A log line, readable in a failure message (the installer's lines are ASCII).
 std::string Narrow(const std::wstring& line) {
     return std::string(line.begin(), line.end());
 }
 
-// An amplifier with the older firmware and a customization other than the first, which an update must
-// keep.
-struct Update {
+// An installation of the model's firmware on an amplifier as the description has it: an update from the
+// older firmware that keeps the customization the amplifier carries, or a reinstall of the same version
+// with another customization chosen.
+struct Scenario {
+    const char* name;
     const ModelUnderTest* model;
     const char* amplifier;
+    int selection;
+    // The customization the amplifier must end with.
     std::size_t customization;
 };
 
-const Update valeUpdate{&Vale(), "Vale:custom=1", 1};
-const Update tarnUpdate{&Tarn(), "Tarn:custom=3", 3};
+const Scenario valeUpdate{"ValeUpdate", &Vale(), "Vale:custom=1", keepCustomization, 1};
+const Scenario tarnUpdate{"TarnUpdate", &Tarn(), "Tarn:custom=3", keepCustomization, 3};
+const Scenario valeReinstall{"ValeReinstall", &Vale(), "Vale:1.03:custom=0", 1, 1};
+const Scenario tarnReinstall{"TarnReinstall", &Tarn(), "Tarn:2.02:custom=3", 5, 5};
 
-// What an update leaves where the installer writes.
-struct Firmware {
-    Bytes code;
-    Bytes boot;
-
-    bool operator==(const Firmware&) const = default;
-};
-
-Firmware FirmwareIn(const sim::Controller& controller, const BaseFlashConfig& geometry) {
-    const sim::Flash& flash = controller.GetFlash();
-    const MemoryRegion& boot = geometry.bootRegion;
-    return {flash.ReadBytes(geometry.firstCodePage, 0, geometry.codeBytes),
-            flash.ReadBytes(boot.page, boot.offset, boot.length)};
+Installation InstallationOf(const Scenario& scenario) {
+    const ModelUnderTest& model = *scenario.model;
+    return {model.record->flashConfig, Span(model.current().code), Span(model.current().boot),
+            CustomizationPage(model, scenario.customization)};
 }
 
-Firmware FirmwareOf(const resources::FirmwareImages& images) {
-    return {Span(images.code), Span(images.boot)};
-}
+// Each case of a sweep puts its one fault at a place in the installation's traffic, counted from the start
+// of ProgramFirmware on an amplifier opened as the installation opens one: the exchange after which it is
+// unplugged, the reply byte that is corrupted, or a moment of a flash operation when its power goes.
+enum class Fault { Unplug, Corrupt, PowerCut };
 
-Bytes CustomizationIn(const sim::Controller& controller, const BaseFlashConfig& geometry) {
-    const MemoryRegion& page = geometry.configRegion;
-    return controller.GetFlash().ReadBytes(page.page, page.offset, page.length);
-}
-
-void PrintTo(const Firmware& firmware, std::ostream* out) {
-    *out << firmware.code.size() << " code bytes, " << firmware.boot.size() << " boot bytes";
-}
-
-Bytes WholeFlash(const sim::Controller& controller) {
-    const sim::Flash& flash = controller.GetFlash();
-    return flash.ReadBytes(0, 0, std::size_t{flash.PageCount()} * flash.WordsPerPage() * 2);
-}
-
-void Overwrite(Bytes& flash, const MemoryRegion& region, std::uint32_t pageBytes, const Bytes& bytes) {
-    std::copy(bytes.begin(), bytes.end(), flash.begin() + region.page * pageBytes + region.offset);
-}
-
-// The whole flash as an update must leave it: the new code and boot data, the customization page the
-// amplifier carried, and every other byte as it was before.
-Bytes UpdatedFlash(const Bytes& before, const Update& update) {
-    const BaseFlashConfig& geometry = *update.model->record->flashConfig;
-    Bytes flash = before;
-    const MemoryRegion code{geometry.codeBytes, geometry.codeBlock, geometry.firstCodePage, 0};
-    Overwrite(flash, code, geometry.pageBytes, Span(update.model->current().code));
-    Overwrite(flash, geometry.bootRegion, geometry.pageBytes, Span(update.model->current().boot));
-    Overwrite(flash, geometry.configRegion, geometry.pageBytes,
-              CustomizationPage(*update.model, update.customization));
-    return flash;
-}
-
-// The flash outside the places an update writes.
-Bytes Unwritten(const Bytes& flash, const Update& update) {
-    const BaseFlashConfig& geometry = *update.model->record->flashConfig;
-    Bytes rest = flash;
-    const MemoryRegion code{geometry.codeBytes, geometry.codeBlock, geometry.firstCodePage, 0};
-    for (const MemoryRegion& region : {code, geometry.bootRegion, geometry.configRegion}) {
-        Overwrite(rest, region, geometry.pageBytes, Bytes(region.length, 0));
+const char* Name(Fault fault) {
+    switch (fault) {
+    case Fault::Unplug:
+        return "Unplug";
+    case Fault::Corrupt:
+        return "Corrupt";
+    case Fault::PowerCut:
+        return "PowerCut";
     }
-    return rest;
+    return "";
 }
 
-// Every byte of the flash as the update must leave it, and the new application running.
-void ExpectUpdated(const sim::Controller& controller, const Update& update, const Bytes& before) {
-    const BaseFlashConfig& geometry = *update.model->record->flashConfig;
-    EXPECT_EQ(FirmwareIn(controller, geometry), FirmwareOf(update.model->current()));
-    EXPECT_EQ(CustomizationIn(controller, geometry), CustomizationPage(*update.model, update.customization));
-    EXPECT_TRUE(WholeFlash(controller) == UpdatedFlash(before, update))
-        << "a byte outside the written places";
-    EXPECT_EQ(controller.GetMode(), sim::Mode::Application);
+// The moments of a flash operation of `steps` steps (see sim::PowerCut) when the power goes: before it
+// changed anything, with the page (or record) erased, halfway, one word short, and done but unanswered.
+std::vector<std::uint32_t> Moments(std::uint32_t steps) {
+    return {0, 1, 1 + (steps - 1) / 2, steps - 1, steps};
 }
 
-// What the traffic of one clean update shows: the commands the amplifier takes (a lone ";" is none) and
-// the reply bytes it sends.
+// What the traffic of one clean installation shows: the commands the amplifier takes (a lone ";" is
+// none), the reply bytes it sends, and the steps of each flash operation, in order.
 struct Traffic {
     std::uint64_t exchanges = 0;
     std::uint64_t replyBytes = 0;
+    std::vector<std::uint32_t> flashOperations;
+
+    std::uint64_t Places(Fault fault) const {
+        switch (fault) {
+        case Fault::Unplug:
+            return exchanges;
+        case Fault::Corrupt:
+            return replyBytes;
+        case Fault::PowerCut:
+            return flashOperations.size() * Moments(1).size();
+        }
+        return 0;
+    }
+
+    sim::Faults FaultAt(Fault fault, std::uint64_t place) const {
+        sim::Faults faults;
+        if (fault == Fault::Unplug) {
+            faults.unplugAfterCommands = place;
+        } else if (fault == Fault::Corrupt) {
+            faults.corruptByte = place;
+        } else {
+            const std::uint64_t operation = (place - 1) / Moments(1).size();
+            const std::uint32_t moment = Moments(flashOperations[operation])[(place - 1) % Moments(1).size()];
+            faults.powerCut = sim::PowerCut{operation + 1, moment};
+        }
+        return faults;
+    }
 };
 
-// Each case of a sweep puts its one fault at a place in the update's traffic, counted from the start of
-// ProgramFirmware on an amplifier opened as the installation opens one.
-enum class Fault { Unplug, Corrupt };
-
-sim::Faults FaultAt(Fault fault, std::uint64_t place) {
-    sim::Faults faults;
-    if (fault == Fault::Unplug) {
-        faults.unplugAfterCommands = place;
-    } else {
-        faults.corruptByte = place;
-    }
-    return faults;
+void ExpectNoProblems(const Installation& installation, const Bytes& before, const sim::Controller& after,
+                      const nothinglost::Outcome& outcome) {
+    EXPECT_THAT(nothinglost::Problems(installation, before, after, outcome), testing::IsEmpty());
 }
 
-const char* Name(Fault fault) {
-    return fault == Fault::Unplug ? "Unplug" : "Corrupt";
-}
-
-void CountTraffic(const Update& update, Traffic& traffic) {
-    usbtest::AmplifierUnderTest amplifier(update.amplifier);
+void CountTraffic(const Scenario& scenario, Traffic& traffic) {
+    usbtest::AmplifierUnderTest amplifier(scenario.amplifier);
     RecordingProgress progress;
     CUsbProgrammer programmer(&progress);
     ASSERT_TRUE(programmer.OpenAnyAvailableDevice());
     const std::vector<sim::TraceEntry> before = amplifier.Trace();
-    const Bytes flashBefore = WholeFlash(amplifier.Controller());
-    ASSERT_TRUE(programmer.ProgramFirmware(keepCustomization));
+    const Bytes flashBefore = nothinglost::WholeFlash(amplifier.Controller());
+    ASSERT_TRUE(programmer.ProgramFirmware(scenario.selection));
     const std::vector<sim::TraceEntry> trace = amplifier.Trace();
+    const std::uint32_t pageSteps = scenario.model->model->wordsPerPage + 1;
+    constexpr std::uint32_t commitSteps = 3;
     for (std::size_t index = before.size(); index < trace.size(); ++index) {
         const sim::TraceEntry& entry = trace[index];
         if (entry.kind == sim::TraceEntry::Kind::Command && !entry.text.empty()) {
             ++traffic.exchanges;
+            if (entry.text == "m" || entry.text.starts_with('c')) {
+                traffic.flashOperations.push_back(entry.text == "m" ? pageSteps : commitSteps);
+            }
         } else if (entry.kind == sim::TraceEntry::Kind::Reply) {
             traffic.replyBytes += entry.text.size();
         }
     }
-    ExpectUpdated(amplifier.Controller(), update, flashBefore);
+    ExpectNoProblems(InstallationOf(scenario), flashBefore, amplifier.Controller(), {true, false, false});
 }
 
-// The next installation run: a programmer of its own opens the amplifier as it finds it and updates it.
-void ExpectNextInstallationUpdates(usbtest::AmplifierUnderTest& amplifier, const Update& update,
-                                   const Bytes& flashBefore) {
+// The next installation run, as the installer's workflow runs it: a programmer of its own opens the
+// amplifier as it finds it; an update keeps the customization the amplifier tells, and when it cannot
+// tell, its owner chooses the one it had. Returns whether the amplifier could tell.
+bool ExpectNextInstallationRecovers(usbtest::AmplifierUnderTest& amplifier, const Scenario& scenario,
+                                    const Bytes& flashBefore) {
     RecordingProgress progress;
     CUsbProgrammer programmer(&progress);
-    ASSERT_TRUE(programmer.OpenAnyAvailableDevice());
-    ASSERT_TRUE(programmer.ProgramFirmware(keepCustomization))
-        << "last line: " << Narrow(progress.GetResultText());
-    ExpectUpdated(amplifier.Controller(), update, flashBefore);
+    EXPECT_TRUE(programmer.OpenAnyAvailableDevice());
+    int selection = scenario.selection;
+    bool told = true;
+    if (selection == keepCustomization) {
+        DWORD current = 0;
+        told = programmer.GetCurrentCustomization(current);
+        selection = told ? static_cast<int>(current) : static_cast<int>(scenario.customization);
+    }
+    EXPECT_TRUE(programmer.ProgramFirmware(selection)) << "last line: " << Narrow(progress.GetResultText());
+    ExpectNoProblems(InstallationOf(scenario), flashBefore, amplifier.Controller(), {true, false, false});
+    return told;
 }
 
-void RunCase(const Update& update, Fault fault, std::uint64_t place) {
-    SCOPED_TRACE(std::string(update.model->name) + " " + Name(fault) + " at " + std::to_string(place));
-    const BaseFlashConfig& geometry = *update.model->record->flashConfig;
-    usbtest::AmplifierUnderTest amplifier(update.amplifier);
-    const Bytes flashBefore = WholeFlash(amplifier.Controller());
+// What one case found beyond its checks.
+struct CaseResult {
+    bool customizationUntold = false;
+};
+
+CaseResult RunCase(const Scenario& scenario, const Traffic& traffic, Fault fault, std::uint64_t place) {
+    const sim::Faults faults = traffic.FaultAt(fault, place);
+    std::string where = std::to_string(place);
+    if (faults.powerCut) {
+        where += " (flash operation " + std::to_string(faults.powerCut->operation) + " after " +
+                 std::to_string(faults.powerCut->steps) + " steps)";
+    }
+    SCOPED_TRACE(std::string(scenario.name) + " " + Name(fault) + " at " + where);
+    const Installation installation = InstallationOf(scenario);
+    usbtest::AmplifierUnderTest amplifier(scenario.amplifier);
+    const Bytes flashBefore = nothinglost::WholeFlash(amplifier.Controller());
     {
         RecordingProgress progress;
         CUsbProgrammer programmer(&progress);
-        ASSERT_TRUE(programmer.OpenAnyAvailableDevice());
-        amplifier.SetFaults(FaultAt(fault, place));
+        EXPECT_TRUE(programmer.OpenAnyAvailableDevice());
+        amplifier.SetFaults(faults);
 
-        const bool programmed = programmer.ProgramFirmware(keepCustomization);
+        const bool programmed = programmer.ProgramFirmware(scenario.selection);
 
-        // The fault struck inside the update, as the clean run's traffic promised.
+        // The fault struck inside the installation, as the clean run's traffic promised.
         EXPECT_EQ(amplifier.ArmedFaults(), sim::Faults{});
+        nothinglost::Outcome outcome{programmed, false, false};
         if (programmed) {
-            ExpectUpdated(amplifier.Controller(), update, flashBefore);
             if (amplifier.IsPlugged()) {
                 FirmwareVersion version;
                 EXPECT_TRUE(programmer.ReadFirmwareVersion(version));
-                EXPECT_EQ(version, update.model->record->firmwareVersion);
+                EXPECT_EQ(version, scenario.model->record->firmwareVersion);
             }
         } else {
-            ASSERT_FALSE(progress.lines.empty());
-            const std::wstring& reason = progress.lines.back();
-            EXPECT_TRUE(failureReasons.contains(reason)) << Narrow(reason);
-            // The amplifier starts only firmware whose boot data match its code and were committed: a run
-            // that stopped before the boot step must have left the previous boot data in place.
-            if (failedBeforeBootData.contains(reason)) {
-                EXPECT_EQ(FirmwareIn(amplifier.Controller(), geometry).boot,
-                          Span(update.model->previous().boot));
-            }
-            EXPECT_TRUE(Unwritten(WholeFlash(amplifier.Controller()), update) ==
-                        Unwritten(flashBefore, update))
-                << "a byte outside the written places";
+            EXPECT_FALSE(progress.lines.empty());
+            const std::wstring reason = progress.lines.empty() ? L"" : progress.lines.back();
+            EXPECT_TRUE(nothinglost::IsFailureReason(reason)) << Narrow(reason);
+            outcome.stoppedBeforeBootData = nothinglost::StopsBeforeBootData(reason);
+            outcome.bootPageTorn = nothinglost::PowerCutPage(amplifier.Trace()) ==
+                                   scenario.model->record->flashConfig->bootRegion.page;
         }
+        ExpectNoProblems(installation, flashBefore, amplifier.Controller(), outcome);
     }
 
-    if (fault == Fault::Unplug) {
+    if (!amplifier.IsPlugged()) {
         amplifier.Replug();
     }
-    ExpectNextInstallationUpdates(amplifier, update, flashBefore);
+    return {!ExpectNextInstallationRecovers(amplifier, scenario, flashBefore)};
 }
 
 // Cases of one sweep are dealt out to shards in turn, so that every shard sees every part of the update.
 constexpr std::uint64_t shardsPerSweep = 8;
 
 struct Shard {
-    const Update* update;
+    const Scenario* scenario;
     Fault fault;
     std::uint64_t index;
 };
 
 void PrintTo(const Shard& shard, std::ostream* out) {
-    *out << shard.update->model->name << Name(shard.fault) << shard.index;
+    *out << shard.scenario->name << Name(shard.fault) << shard.index;
 }
 
 std::vector<Shard> Shards() {
     std::vector<Shard> shards;
-    for (const Update* update : {&valeUpdate, &tarnUpdate}) {
-        for (const Fault fault : {Fault::Unplug, Fault::Corrupt}) {
+    for (const Scenario* scenario : {&valeUpdate, &tarnUpdate}) {
+        for (const Fault fault : {Fault::Unplug, Fault::Corrupt, Fault::PowerCut}) {
             for (std::uint64_t index = 0; index < shardsPerSweep; ++index) {
-                shards.push_back({update, fault, index});
+                shards.push_back({scenario, fault, index});
             }
         }
+    }
+    // A reinstall writes a handful of pages: one shard each.
+    for (const Scenario* scenario : {&valeReinstall, &tarnReinstall}) {
+        shards.push_back({scenario, Fault::PowerCut, 0});
     }
     return shards;
 }
 
 class ReliabilityTest : public testing::TestWithParam<Shard> {};
 
-TEST_P(ReliabilityTest, AnInterruptedUpdateLosesNothing) {
+TEST_P(ReliabilityTest, AnInterruptedInstallationLosesNothingAndTheNextOneRecovers) {
     const Shard& shard = GetParam();
     Traffic traffic;
-    ASSERT_NO_FATAL_FAILURE(CountTraffic(*shard.update, traffic));
-    const std::uint64_t places = shard.fault == Fault::Unplug ? traffic.exchanges : traffic.replyBytes;
-    ASSERT_GT(places, shardsPerSweep);
+    ASSERT_NO_FATAL_FAILURE(CountTraffic(*shard.scenario, traffic));
+    const std::uint64_t places = traffic.Places(shard.fault);
+    const std::uint64_t stride = shard.scenario->selection == keepCustomization ? shardsPerSweep : 1;
+    ASSERT_GT(places, stride);
 
     std::uint64_t cases = 0;
-    for (std::uint64_t place = shard.index + 1; place <= places; place += shardsPerSweep) {
-        RunCase(*shard.update, shard.fault, place);
+    std::uint64_t customizationUntold = 0;
+    for (std::uint64_t place = shard.index + 1; place <= places; place += stride) {
+        customizationUntold += RunCase(*shard.scenario, traffic, shard.fault, place).customizationUntold;
         ++cases;
     }
     RecordProperty("cases", std::to_string(cases));
     RecordProperty("places", std::to_string(places));
+    // Cases after which the amplifier could not tell its customization, so that its owner had to choose it.
+    RecordProperty("customization_untold", std::to_string(customizationUntold));
 }
 
-INSTANTIATE_TEST_SUITE_P(Updates, ReliabilityTest, testing::ValuesIn(Shards()),
+INSTANTIATE_TEST_SUITE_P(Installations, ReliabilityTest, testing::ValuesIn(Shards()),
                          [](const testing::TestParamInfo<Shard>& info) {
-                             return std::string(info.param.update->model->name) + Name(info.param.fault) +
+                             return std::string(info.param.scenario->name) + Name(info.param.fault) +
                                     std::to_string(info.param.index);
                          });
 
