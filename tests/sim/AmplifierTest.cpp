@@ -301,9 +301,9 @@ TEST_F(AmplifierTest, APowerCutUnplugsTheDeviceWhenItTakesTheFlashOperation) {
     EXPECT_FALSE(device->IsPlugged());
     EXPECT_EQ(device->GetFaults(), Faults{});
     // One packet carries the three commands; "V2" comes after the cut and is never taken.
-    const std::vector<TraceEntry> expected = {{1, Kind::Command, "b"},   {1, Kind::Reply, "\n"},
-                                              {1, Kind::Command, "S10"}, {1, Kind::Reply, "\n"},
-                                              {1, Kind::Command, "m"},   {1, Kind::Unplugged, ""}};
+    const std::vector<TraceEntry> expected = {
+        {1, Kind::Command, "b"}, {1, Kind::Reply, "\n"},   {1, Kind::Command, "S10"}, {1, Kind::Reply, "\n"},
+        {1, Kind::Command, "m"}, {1, Kind::PowerLost, ""}, {1, Kind::Unplugged, ""}};
     EXPECT_EQ(device->Trace(), expected);
 
     // Page 16 was erased: the code no longer matches its boot data.
