@@ -159,7 +159,12 @@ void Amplifier::Take(const Exchange& exchange, std::uint64_t time) {
     const std::uint64_t handled = std::max(time, controllerFreeAt);
     const std::uint64_t busy = timing == Timing::Realistic ? exchange.reply.busyMilliseconds : 0;
     controllerFreeAt = handled + busy;
-    Queue(ReplyBytes(exchange), controllerFreeAt + faults.delayMilliseconds, lastCommand, time);
+    std::vector<std::uint8_t> bytes = ReplyBytes(exchange);
+    if (faults.strayBytes && faults.strayBytes->afterCommands == commandsSinceFaults) {
+        bytes.insert(bytes.end(), faults.strayBytes->bytes.begin(), faults.strayBytes->bytes.end());
+        faults.strayBytes.reset();
+    }
+    Queue(std::move(bytes), controllerFreeAt + faults.delayMilliseconds, lastCommand, time);
 }
 
 // One fault decides a reply, in this order: silent, "!", echo, no number.
@@ -245,7 +250,8 @@ std::vector<std::uint8_t> Amplifier::TakePacket(std::uint64_t now) {
 
 void Amplifier::SetFaults(const Faults& newFaults) {
     if (newFaults.corruptByte == 0u || newFaults.unplugAfterCommands == 0u ||
-        newFaults.unplugAfterBytes == 0u) {
+        newFaults.unplugAfterBytes == 0u ||
+        (newFaults.strayBytes && newFaults.strayBytes->afterCommands == 0)) {
         throw std::invalid_argument("a counting fault needs a count of at least 1");
     }
     controller.ArmPowerCut(newFaults.powerCut);

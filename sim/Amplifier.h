@@ -33,6 +33,15 @@ struct ErrorReplies {
     bool operator==(const ErrorReplies&) const = default;
 };
 
+// Bytes a device sends that nothing asked for, as a firmware that prints on its own would: right after
+// the reply to the `afterCommands`-th command from now.
+struct StrayBytes {
+    std::uint64_t afterCommands;
+    std::string bytes;
+
+    bool operator==(const StrayBytes&) const = default;
+};
+
 // Misbehaviour a test can give one device at any time (SetFaults). Counting faults count from the moment
 // they are set; each fires once and is then cleared (GetFaults shows what is still armed). A lone ";" is
 // no command for them: the device answers it with nothing, fault or not.
@@ -69,6 +78,8 @@ struct Faults {
     // no byte written after the command of that reply: the rest of that write and all later writes never
     // reach the controller (nor the trace), yet Write reports them arrived until the unplug.
     std::optional<std::uint64_t> unplugAfterBytes;
+    // Sent unasked, the other faults applied to them as to the reply they follow.
+    std::optional<StrayBytes> strayBytes;
     // The power goes inside a flash operation (see PowerCut), counted from now; the command is not
     // answered and the device is unplugged when it is taken. Plugging it back in powers it up.
     std::optional<PowerCut> powerCut;
@@ -175,7 +186,8 @@ public:
     std::vector<std::uint8_t> TakePacket(std::uint64_t now);
 
     // Replaces the faults; counting faults start counting now. Throws std::invalid_argument for a count
-    // of 0 (corruptByte, unplugAfterCommands, unplugAfterBytes, the operation of powerCut).
+    // of 0 (corruptByte, unplugAfterCommands, unplugAfterBytes, the operation of powerCut, the command of
+    // strayBytes).
     void SetFaults(const Faults& faults);
     const Faults& GetFaults() const { return faults; }
 

@@ -202,6 +202,10 @@ TEST_F(AmplifierTest, FaultsChangeWhatTheHostReceives) {
         {"no number for R", With([](Faults& f) { f.noRNumber = true; }), "R;V0;", "none\nv2.01\n"},
         {"3rd byte corrupted", With([](Faults& f) { f.corruptByte = 3; }), "V2;V2;", "Ta\x8Dn\nTarn\n"},
         {"7th byte corrupted", With([](Faults& f) { f.corruptByte = 7; }), "V2;V2;", "Tarn\nT\x9Ern\n"},
+        {"a stray line after the 1st reply", With([](Faults& f) {
+             f.strayBytes = sim::StrayBytes{1, "5\n"};
+         }),
+         "V2;V0;", "Tarn\n5\nv2.01\n"},
     };
     for (const ReplyFaultCase& each : cases) {
         SCOPED_TRACE(each.name);
@@ -368,6 +372,10 @@ TEST_F(AmplifierTest, RefusesACountingFaultWithACountOfZero) {
     EXPECT_THROW(device->SetFaults(With([](Faults& f) { f.unplugAfterBytes = 0; })), std::invalid_argument);
     EXPECT_THROW(device->SetFaults(With([](Faults& f) {
         f.powerCut = sim::PowerCut{0, 1};
+    })),
+                 std::invalid_argument);
+    EXPECT_THROW(device->SetFaults(With([](Faults& f) {
+        f.strayBytes = sim::StrayBytes{0, "5\n"};
     })),
                  std::invalid_argument);
     EXPECT_EQ(device->GetFaults(), Faults{});
