@@ -70,6 +70,7 @@
 #include "platform/usb/UsbHost.h"
 #include "platform/usb/WaitForPacket.h"
 #include "resources/driver/AmplifierInterface.h"
+#include "support/usb/AmplifierPipes.h"
 #include "usb/CUsbComm.h"
 
 namespace {
@@ -81,9 +82,9 @@ using CUsbController::replyTimeout;
 using CUsbController::resyncSilence;
 using CUsbController::retryAttempts;
 
-constexpr UCHAR inPipe = 0x81;
-constexpr UCHAR outPipe = 0x01;
-constexpr std::size_t packetSize = 8;
+using usbtest::inPipe;
+using usbtest::outPipe;
+using usbtest::packetSize;
 // How long the receive loop pauses after a read that failed other than by time-out, and so how much later
 // it may take what follows; after an unplug, how often it looks whether it may end (CUsbComm.cpp).
 constexpr DWORD receivePause = 10;
@@ -193,21 +194,7 @@ public:
         if (Gone()) {
             return ERROR_DEVICE_NOT_CONNECTED;
         }
-        descriptor = USB_INTERFACE_DESCRIPTOR{
-            .bLength = sizeof(USB_INTERFACE_DESCRIPTOR),
-            .bDescriptorType = USB_INTERFACE_DESCRIPTOR_TYPE,
-            .bInterfaceNumber = 0,
-            .bAlternateSetting = 0,
-            .bNumEndpoints = 2,
-            .bInterfaceClass = 0xFF,
-            .bInterfaceSubClass = 0,
-            .bInterfaceProtocol = 0,
-            .iInterface = 0,
-        };
-        pipes = {
-            {UsbdPipeTypeInterrupt, inPipe, packetSize, 1},
-            {UsbdPipeTypeInterrupt, outPipe, packetSize, 1},
-        };
+        usbtest::DescribeAmplifierInterface(descriptor, pipes);
         return ERROR_SUCCESS;
     }
 

@@ -10,14 +10,12 @@
 #include "platform/usb/WaitForPacket.h"
 
 #include "resources/driver/AmplifierInterface.h"
+#include "support/usb/AmplifierPipes.h"
 
 namespace usbtest {
 
 namespace {
 
-constexpr std::size_t packetSize = 8;
-constexpr UCHAR inPipe = 0x81;
-constexpr UCHAR outPipe = 0x01;
 using platform::usb::WaitForPacket;
 using resources::amplifierInterfaceClass;
 
@@ -86,21 +84,7 @@ DWORD ScriptedDevice::DeviceDescriptor(std::vector<BYTE>& descriptor) {
 
 DWORD ScriptedDevice::QueryInterface(USB_INTERFACE_DESCRIPTOR& descriptor,
                                      std::vector<WINUSB_PIPE_INFORMATION>& pipes) {
-    descriptor = USB_INTERFACE_DESCRIPTOR{
-        .bLength = sizeof(USB_INTERFACE_DESCRIPTOR),
-        .bDescriptorType = USB_INTERFACE_DESCRIPTOR_TYPE,
-        .bInterfaceNumber = 0,
-        .bAlternateSetting = 0,
-        .bNumEndpoints = 2,
-        .bInterfaceClass = 0xFF,
-        .bInterfaceSubClass = 0,
-        .bInterfaceProtocol = 0,
-        .iInterface = 0,
-    };
-    pipes = {
-        {UsbdPipeTypeInterrupt, inPipe, packetSize, 1},
-        {UsbdPipeTypeInterrupt, outPipe, packetSize, 1},
-    };
+    DescribeAmplifierInterface(descriptor, pipes);
     return ERROR_SUCCESS;
 }
 
