@@ -14,8 +14,6 @@ namespace {
 
 constexpr DWORD maxWriteLength = 0x7FFFFFFF;
 constexpr ULONG packetSize = 8;
-// How often a receive loop that cannot read looks whether it may end or read again.
-constexpr DWORD pollInterval = 10;
 // How soon a stop aborts the receive loop's read again while the loop has not ended.
 constexpr DWORD abortRetryInterval = 1;
 

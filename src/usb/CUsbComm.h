@@ -33,6 +33,11 @@ struct ReceiveContext {
 inline constexpr DWORD replyTimeout = 5000;
 inline constexpr DWORD resyncSilence = 500;
 inline constexpr int retryAttempts = 4;
+// How often a receive loop that cannot read (after a failed read, or an unplug) looks whether it may end
+// or read again.
+inline constexpr DWORD pollInterval = 10;
+// The pause of an identification after a reply that only echoed the command.
+inline constexpr DWORD echoRetryWait = 500;
 // What an identification is expected to show, and what it showed.
 inline constexpr int expectBootloader = 0;
 inline constexpr int expectApplication = 1;

@@ -27,7 +27,6 @@ constexpr DWORD recoveryRequests = 5;
 constexpr DWORD recoveryRequestWait = 100;
 constexpr DWORD afterRecoveryWait = 200;
 constexpr DWORD reattachWait = 500;
-constexpr DWORD echoRetryWait = 500;
 
 // Replies that only echo what was sent identify nothing.
 bool IsEcho(const std::string& ident) {

@@ -85,11 +85,10 @@ using CUsbController::retryAttempts;
 using usbtest::inPipe;
 using usbtest::outPipe;
 using usbtest::packetSize;
-// How long the receive loop pauses after a read that failed other than by time-out, and so how much later
-// it may take what follows; after an unplug, how often it looks whether it may end (CUsbComm.cpp).
-constexpr DWORD receivePause = 10;
-// The pause of an identification after a reply that only echoed the command (CUsbCommConnection.cpp).
-constexpr DWORD echoRetryWait = 500;
+// The receive loop pauses this long after a read that failed other than by time-out, and so may take what
+// follows that much later.
+constexpr DWORD receivePause = CUsbController::pollInterval;
+using CUsbController::echoRetryWait;
 
 // --- The device ---
 
