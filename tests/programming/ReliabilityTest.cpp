@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -67,7 +68,9 @@ const char* Name(Fault fault) {
 
 // The moments of a flash operation of `steps` steps (see sim::PowerCut) when the power goes: before it
 // changed anything, with the page (or record) erased, halfway, one word short, and done but unanswered.
-std::vector<std::uint32_t> Moments(std::uint32_t steps) {
+constexpr std::size_t momentsPerOperation = 5;
+
+std::array<std::uint32_t, momentsPerOperation> Moments(std::uint32_t steps) {
     return {0, 1, 1 + (steps - 1) / 2, steps - 1, steps};
 }
 
@@ -85,7 +88,7 @@ struct Traffic {
         case Fault::Corrupt:
             return replyBytes;
         case Fault::PowerCut:
-            return flashOperations.size() * Moments(1).size();
+            return flashOperations.size() * momentsPerOperation;
         }
         return 0;
     }
@@ -97,8 +100,9 @@ struct Traffic {
         } else if (fault == Fault::Corrupt) {
             faults.corruptByte = place;
         } else {
-            const std::uint64_t operation = (place - 1) / Moments(1).size();
-            const std::uint32_t moment = Moments(flashOperations[operation])[(place - 1) % Moments(1).size()];
+            const std::uint64_t operation = (place - 1) / momentsPerOperation;
+            const std::uint32_t moment =
+                Moments(flashOperations[operation])[(place - 1) % momentsPerOperation];
             faults.powerCut = sim::PowerCut{operation + 1, moment};
         }
         return faults;
