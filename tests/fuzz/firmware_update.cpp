@@ -20,6 +20,7 @@
 #include "Oracle.h"
 #include "ProgrammerFixture.h"
 #include "platform/base/PlatformClock.h"
+#include "platform/base/Utf8.h"
 #include "resources/firmware/FirmwareImages.h"
 #include "support/programming/NothingLost.h"
 
@@ -133,10 +134,6 @@ Case ChooseCase(Choices& choices) {
     return chosen;
 }
 
-std::string Narrow(const std::wstring& line) {
-    return std::string(line.begin(), line.end());
-}
-
 // Stops on the first problem, with what the amplifier saw last.
 void Check(const std::vector<std::string>& problems, usbtest::AmplifierUnderTest& amplifier,
            const std::string& when) {
@@ -166,7 +163,8 @@ nothinglost::Outcome InstallUnderFaults(usbtest::AmplifierUnderTest& amplifier, 
     }
     const std::wstring reason = progress.lines.empty() ? L"" : progress.lines.back();
     if (!nothinglost::IsFailureReason(reason)) {
-        fuzz::Fault("a failed installation ended with \"" + Narrow(reason) + "\", which names no step");
+        fuzz::Fault("a failed installation ended with \"" + platform::ToUtf8(reason) +
+                    "\", which names no step");
     }
     const bool bootPageTorn =
         nothinglost::PowerCutPage(amplifier.Trace()) == chosen.model->record->flashConfig->bootRegion.page;
@@ -193,7 +191,7 @@ void ExpectTheNextInstallationRecovers(usbtest::AmplifierUnderTest& amplifier, c
                                                                 : static_cast<int>(chosen.carried);
     }
     if (!programmer.ProgramFirmware(selection)) {
-        fuzz::Fault("the next installation failed: " + Narrow(progress.GetResultText()));
+        fuzz::Fault("the next installation failed: " + platform::ToUtf8(progress.GetResultText()));
     }
     Check(nothinglost::Problems(chosen.Installation(), before, amplifier.Controller(), {true, false, false}),
           amplifier, "the next installation");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ProgrammerFixture.h"
+#include "platform/base/Utf8.h"
 #include "support/models/PrintVersion.h"
 #include "support/programming/NothingLost.h"
 
@@ -20,11 +21,6 @@ namespace {
 using namespace CUsbController;
 using namespace programmingtest;
 using nothinglost::Installation;
-
-// A log line, readable in a failure message (the installer's lines are ASCII).
-std::string Narrow(const std::wstring& line) {
-    return std::string(line.begin(), line.end());
-}
 
 // An installation of the model's firmware on an amplifier as the description has it: an update from the
 // older firmware that keeps the customization the amplifier carries, or a reinstall of the same version
@@ -154,7 +150,8 @@ bool ExpectNextInstallationRecovers(usbtest::AmplifierUnderTest& amplifier, cons
         told = programmer.GetCurrentCustomization(current);
         selection = told ? static_cast<int>(current) : static_cast<int>(scenario.customization);
     }
-    EXPECT_TRUE(programmer.ProgramFirmware(selection)) << "last line: " << Narrow(progress.GetResultText());
+    EXPECT_TRUE(programmer.ProgramFirmware(selection))
+        << "last line: " << platform::ToUtf8(progress.GetResultText());
     ExpectNoProblems(InstallationOf(scenario), flashBefore, amplifier.Controller(), {true, false, false});
     return told;
 }
@@ -195,7 +192,7 @@ CaseResult RunCase(const Scenario& scenario, const Traffic& traffic, Fault fault
         } else {
             EXPECT_FALSE(progress.lines.empty());
             const std::wstring reason = progress.lines.empty() ? L"" : progress.lines.back();
-            EXPECT_TRUE(nothinglost::IsFailureReason(reason)) << Narrow(reason);
+            EXPECT_TRUE(nothinglost::IsFailureReason(reason)) << platform::ToUtf8(reason);
             outcome.stoppedBeforeBootData = nothinglost::StopsBeforeBootData(reason);
             outcome.bootPageTorn = nothinglost::PowerCutPage(amplifier.Trace()) ==
                                    scenario.model->record->flashConfig->bootRegion.page;

@@ -7,6 +7,7 @@
 
 #include "Session.h"
 #include "platform/base/Threads.h"
+#include "platform/base/Utf8.h"
 #include "platform/usb/sim/SimUsbHost.h"
 #include "platform/window/WinUser.h"
 #include "support/app/InstallerSupport.h"
@@ -208,7 +209,7 @@ bool Run::TookCommands(const Plugged& plugged) {
 
 void Run::Evidence(const std::string& session, const SessionRecord& record) {
     std::string text = "The " + session + " session's log:\n";
-    std::string log = Narrow(record.log);
+    std::string log = platform::ToUtf8(record.log);
     std::erase(log, '\r');
     text += Tail(log, 25);
     const auto trace = [&](const Plugged& plugged, const char* which) {
@@ -237,20 +238,20 @@ bool Run::Check(const std::string& session, const SessionRecord& record, const P
             problem("the success box shows an icon");
         }
         if (LastLine(record.log) != lastSuccessLine) {
-            problem("a success whose log ends \"" + Narrow(LastLine(record.log)) + "\"");
+            problem("a success whose log ends \"" + platform::ToUtf8(LastLine(record.log)) + "\"");
         }
     }
     std::wstring reason;
     if (record.answered && !succeeded) {
         if (!record.resultText.starts_with(failedText) || record.resultIcon != MB_ICONERROR) {
-            problem("a result box that is neither a success nor a failure: \"" + Narrow(record.resultText) +
-                    "\"");
+            problem("a result box that is neither a success nor a failure: \"" +
+                    platform::ToUtf8(record.resultText) + "\"");
         }
         reason = record.resultText.substr(std::min(failedText.size(), record.resultText.size()));
         // The box gives the last line the run logged as its reason.
         if (LastLine(record.log) != reason) {
-            problem("the result box's reason \"" + Narrow(reason) + "\" is not the log's last line \"" +
-                    Narrow(LastLine(record.log)) + "\"");
+            problem("the result box's reason \"" + platform::ToUtf8(reason) +
+                    "\" is not the log's last line \"" + platform::ToUtf8(LastLine(record.log)) + "\"");
         }
         ++tally.failures[ReasonIndex(reason)];
     }
@@ -284,7 +285,8 @@ bool Run::Check(const std::string& session, const SessionRecord& record, const P
             nothinglost::Problems(installation, last.before, *after,
                                   {false, nothinglost::StopsBeforeBootData(reason), bootPageTorn});
     } else if (record.answered) {
-        problem("a failure whose reason is no line the installer fails with: \"" + Narrow(reason) + "\"");
+        problem("a failure whose reason is no line the installer fails with: \"" + platform::ToUtf8(reason) +
+                "\"");
     }
     for (const std::string& text : flashProblems) {
         problem(text + " (" + Describe(last.choice) + ", customization " + std::to_string(*customization) +
@@ -379,7 +381,7 @@ bool Run::Disturbed() {
     }
     result.outcome = succeeded
                          ? std::string("installed ") + (swappedInTookOver ? "the amplifier swapped in" : "it")
-                         : "failed: " + Narrow(LastLine(record.log));
+                         : "failed: " + platform::ToUtf8(LastLine(record.log));
     if (record.notFoundShown != 0) {
         result.outcome += ", not found " + std::to_string(record.notFoundShown) + " times";
     }

@@ -7,6 +7,7 @@
 
 #include "app/CUserInstallerApp.h"
 #include "platform/base/Threads.h"
+#include "platform/base/Utf8.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/window/Robot.h"
 #include "platform/window/WindowState.h"
@@ -21,7 +22,7 @@ namespace {
 std::string Windows() {
     std::string text;
     for (HWND window : platform::window::TopLevelWindows()) {
-        text += (text.empty() ? "\"" : ", \"") + Narrow(Robot::Text(window)) + "\"";
+        text += (text.empty() ? "\"" : ", \"") + platform::ToUtf8(Robot::Text(window)) + "\"";
     }
     return text.empty() ? "none" : text;
 }
@@ -196,14 +197,6 @@ private:
 };
 
 } // namespace
-
-std::string Narrow(std::wstring_view text) {
-    std::string narrow;
-    for (const wchar_t c : text) {
-        narrow += c < 0x80 ? static_cast<char>(c) : '?';
-    }
-    return narrow;
-}
 
 SessionRecord RunSession(const PersonChoice& choice, Model model,
                          const std::function<void(const std::atomic<bool>& over)>& disturb) {

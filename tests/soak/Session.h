@@ -38,9 +38,6 @@ struct SessionRecord {
 SessionRecord RunSession(const PersonChoice& person, Model model,
                          const std::function<void(const std::atomic<bool>& over)>& disturb = {});
 
-// The installer's texts are ASCII but for a few marks; a report shows those as "?".
-std::string Narrow(std::wstring_view text);
-
 // Platform time a person waits for the installer before giving up: far above any installation, even one
 // whose every reply is late, yet short enough that a hung one ends the soak soon in virtual time.
 inline constexpr DWORD patience = 900000;
